@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds libpaletrix.so and paletrix.dll, then converts a colour through
+# each of them with the example host (under Wine for the DLL).
+#     ./build.sh [RED GREEN BLUE]
+set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/scripts/common.sh"
+
+install_build_packages
+build_tree native
+build_tree win32
+check_wine
+
+[ $# -gt 0 ] || set -- 16 32 58
+
+echo "native: $("$root/build/native/bin/paletrix-convert" "$@")"
+echo "win32:  $("$root/cmake/wine-run.sh" "$root/build/win32/bin/paletrix-convert.exe" "$@" | tr -d '\r')"

@@ -1,0 +1,36 @@
+# Compiler settings shared by the library, its tests and its hosts.
+
+add_library(paletrix_warnings INTERFACE)
+target_compile_options(paletrix_warnings INTERFACE
+    -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow
+    -Wcast-align -Wcast-qual -Wformat=2 -Wundef -Wdouble-promotion
+    -Wmissing-declarations
+    $<$<COMPILE_LANGUAGE:C>:-Wstrict-prototypes -Wmissing-prototypes>
+    $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast -Wuseless-cast -Wnon-virtual-dtor>
+    $<$<BOOL:${PALETRIX_WERROR}>:-Werror>)
+
+# Floating point: every double operation is one IEEE operation in SSE2
+# registers (also on i686, where GCC would default to the x87), never fused,
+# never folded at compile time across the caller's rounding mode, and sqrt
+# is the instruction, not a library call that may set errno.
+add_library(paletrix_float INTERFACE)
+target_compile_options(paletrix_float INTERFACE
+    -ffp-contract=off -frounding-math -fno-math-errno -fno-fast-math
+    $<$<STREQUAL:${CMAKE_SYSTEM_PROCESSOR},i686>:-msse2 -mfpmath=sse>)
+
+add_library(paletrix_sanitize INTERFACE)
+if(PALETRIX_SANITIZE)
+    if(WIN32)
+        message(FATAL_ERROR "PALETRIX_SANITIZE is for the native build only")
+    endif()
+    set(_sanitizers -fsanitize=address,undefined,float-cast-overflow,float-divide-by-zero
+                    -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_compile_options(paletrix_sanitize INTERFACE ${_sanitizers})
+    target_link_options(paletrix_sanitize INTERFACE ${_sanitizers})
+endif()
+
+# Windows programs carry their own libgcc and libstdc++: nothing to ship
+# beside them but paletrix.dll.
+if(WIN32)
+    set(PALETRIX_STATIC_RUNTIME -static-libgcc -static-libstdc++)
+endif()

@@ -1,0 +1,95 @@
+/*
+ * paletrix.h -- single-colour conversions between 24-bit RGB and HSB, YIQ
+ * and HSI.
+ *
+ * Every function converts one colour: it reads the record at its first
+ * argument and fills the record at its second.  Records are never validated;
+ * pointers are never checked.  The layouts below are part of the ABI and are
+ * frozen (see docs/abi.md).
+ *
+ * This header is valid C89 and C++.
+ */
+#ifndef PALETRIX_H
+#define PALETRIX_H
+
+#include <stddef.h>
+
+#define PALETRIX_VERSION_MAJOR 0
+#define PALETRIX_VERSION_MINOR 1
+#define PALETRIX_VERSION_PATCH 0
+#define PALETRIX_VERSION "0.1.0"
+
+/* Hosts on Windows declare the functions caller-cleans (__cdecl) whatever
+   their compiler's default calling convention is. */
+#if defined(_WIN32)
+#  define PALETRIX_CALL __cdecl
+#else
+#  define PALETRIX_CALL
+#endif
+
+/* The library's own build marks the exports; hosts need nothing. */
+#if defined(PALETRIX_BUILDING) && !defined(_WIN32) && defined(__GNUC__)
+#  define PALETRIX_API __attribute__((visibility("default")))
+#else
+#  define PALETRIX_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Hue value of a colour that has none (a grey). */
+#define HUE_UNDEFINED 32767
+
+/* 3 bytes, red first. */
+typedef struct RgbColor {
+    unsigned char red;
+    unsigned char green;
+    unsigned char blue;
+} RgbColor;
+
+/* 6 bytes, three little-endian unsigned 16-bit fields. */
+typedef struct HsbColor {
+    unsigned short hue;        /* degrees 0..359, or HUE_UNDEFINED */
+    unsigned short saturation; /* 0..255 */
+    unsigned short brightness; /* 0..255 */
+} HsbColor;
+
+/* 24 bytes, three doubles on the 0..255 scale of the channels. */
+typedef struct YiqColor {
+    double y;
+    double i;
+    double q;
+} YiqColor;
+
+/* 24 bytes, three doubles; hue in radians, NaN for a grey. */
+typedef struct HsiColor {
+    double hue;
+    double saturation;
+    double intensity;
+} HsiColor;
+
+/* The layouts are fixed: a compiler that pads them cannot use this ABI. */
+typedef char paletrix_rgb_layout[(sizeof(RgbColor) == 3
+    && offsetof(RgbColor, green) == 1 && offsetof(RgbColor, blue) == 2) ? 1 : -1];
+typedef char paletrix_hsb_layout[(sizeof(HsbColor) == 6
+    && offsetof(HsbColor, saturation) == 2
+    && offsetof(HsbColor, brightness) == 4) ? 1 : -1];
+typedef char paletrix_yiq_layout[(sizeof(YiqColor) == 24
+    && offsetof(YiqColor, i) == 8 && offsetof(YiqColor, q) == 16) ? 1 : -1];
+typedef char paletrix_hsi_layout[(sizeof(HsiColor) == 24
+    && offsetof(HsiColor, saturation) == 8
+    && offsetof(HsiColor, intensity) == 16) ? 1 : -1];
+
+PALETRIX_API void PALETRIX_CALL ClrRgbToHsb(const RgbColor *rgb, HsbColor *hsb);
+PALETRIX_API void PALETRIX_CALL ClrHsbToRgb(const HsbColor *hsb, RgbColor *rgb);
+
+/* Pointer types for hosts that bind the functions at run time. */
+typedef void (PALETRIX_CALL *ClrRgbToHsbProc)(const RgbColor *, HsbColor *);
+typedef void (PALETRIX_CALL *ClrHsbToRgbProc)(const HsbColor *, RgbColor *);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* PALETRIX_H */

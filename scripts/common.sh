@@ -1,0 +1,67 @@
+# Shared by build.sh and test.sh: installs what is missing, builds a tree.
+# Safe to run again: installed packages and configured trees are reused.
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+
+die() {
+    echo "error: $*" >&2
+    exit 1
+}
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        die "run as root or install sudo, to install: ${*: -1}"
+    fi
+}
+
+package_installed() {
+    [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]
+}
+
+# install_packages PACKAGE...: apt-get installs those not yet installed.
+install_packages() {
+    local missing=() package
+    for package in "$@"; do
+        package_installed "$package" || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    command -v apt-get >/dev/null 2>&1 ||
+        die "missing ${missing[*]}, and this is not a Debian system: install them by hand"
+    if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+        as_root dpkg --add-architecture i386
+    fi
+    echo "installing: ${missing[*]}"
+    as_root apt-get update -qq || die "apt-get update failed"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
+        die "could not install ${missing[*]}"
+}
+
+install_build_packages() {
+    install_packages cmake make g++ gcc-mingw-w64-i686 g++-mingw-w64-i686 wine wine32:i386 googletest
+}
+
+# build_tree NAME: configures (once) and builds build/NAME.
+build_tree() {
+    local name=$1 dir="$root/build/$1" options=()
+    case "$name" in
+        native) ;;
+        native-sanitize) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALETRIX_SANITIZE=ON) ;;
+        win32) options=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-w64-mingw32.cmake") ;;
+        *) die "unknown build tree $name" ;;
+    esac
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+        cmake -S "$root" -B "$dir" "${options[@]}" || die "configuring build/$name failed"
+    fi
+    cmake --build "$dir" --parallel "$jobs" || die "building build/$name failed"
+}
+
+# Wine must start here, or every Windows test would fail for that reason.
+check_wine() {
+    "$root/cmake/wine-run.sh" cmd /c exit 0 ||
+        die "Wine cannot run 32-bit programs: apt-get install wine wine32:i386"
+}

@@ -1,0 +1,32 @@
+// Field access for records that may sit at any byte address and may overlap
+// each other: every load and store is a separate byte copy, done exactly
+// where the conversion reads or writes that field.
+#ifndef PALETRIX_RECORD_IO_H
+#define PALETRIX_RECORD_IO_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// The records are little-endian on every target this library supports.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "little-endian target required");
+
+namespace paletrix {
+
+template <typename Field>
+inline Field load_field(const void *record, std::size_t offset)
+{
+    Field value;
+    std::memcpy(&value, static_cast<const unsigned char *>(record) + offset, sizeof value);
+    return value;
+}
+
+template <typename Field>
+inline void store_field(void *record, std::size_t offset, Field value)
+{
+    std::memcpy(static_cast<unsigned char *>(record) + offset, &value, sizeof value);
+}
+
+} // namespace paletrix
+
+#endif

@@ -1,0 +1,204 @@
+// HSB pair: published values, out-of-range fields, and the exhaustive
+// round trip over every colour.
+#include "library_under_test.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <ostream>
+#include <tuple>
+
+namespace {
+
+struct Rgb {
+    int red, green, blue;
+    bool operator==(const Rgb &) const = default;
+};
+struct Hsb {
+    int hue, saturation, brightness;
+    bool operator==(const Hsb &) const = default;
+};
+std::ostream &operator<<(std::ostream &os, const Rgb &c)
+{
+    return os << "rgb(" << c.red << ", " << c.green << ", " << c.blue << ")";
+}
+std::ostream &operator<<(std::ostream &os, const Hsb &c)
+{
+    return os << "hsb(" << c.hue << ", " << c.saturation << ", " << c.brightness << ")";
+}
+
+Hsb to_hsb(const Rgb &c)
+{
+    const RgbColor in = {static_cast<unsigned char>(c.red), static_cast<unsigned char>(c.green),
+                         static_cast<unsigned char>(c.blue)};
+    HsbColor out;
+    paletrix().rgb_to_hsb(&in, &out);
+    return {out.hue, out.saturation, out.brightness};
+}
+
+Rgb to_rgb(const Hsb &c)
+{
+    const HsbColor in = {static_cast<unsigned short>(c.hue), static_cast<unsigned short>(c.saturation),
+                         static_cast<unsigned short>(c.brightness)};
+    RgbColor out;
+    paletrix().hsb_to_rgb(&in, &out);
+    return {out.red, out.green, out.blue};
+}
+
+struct ForwardCase {
+    Rgb in;
+    Hsb out;
+};
+
+const ForwardCase kForward[] = {
+    // primaries and secondaries
+    {{255, 0, 0}, {0, 255, 255}},     {{255, 255, 0}, {60, 255, 255}},
+    {{0, 255, 0}, {120, 255, 255}},   {{0, 255, 255}, {180, 255, 255}},
+    {{0, 0, 255}, {240, 255, 255}},   {{255, 0, 255}, {300, 255, 255}},
+    // greys
+    {{0, 0, 0}, {HUE_UNDEFINED, 0, 0}}, {{255, 255, 255}, {HUE_UNDEFINED, 0, 255}},
+    // two equal channels: the tie rules pick hue 0, not 359
+    {{200, 100, 100}, {0, 128, 200}},   {{200, 200, 100}, {60, 128, 200}},
+    {{100, 200, 100}, {120, 128, 200}}, {{100, 200, 200}, {180, 128, 200}},
+    {{100, 100, 200}, {240, 128, 200}}, {{200, 100, 200}, {300, 128, 200}},
+    // near-greys
+    {{1, 0, 0}, {0, 255, 1}},         {{0, 0, 1}, {240, 255, 1}},
+    {{129, 128, 128}, {0, 2, 129}},   {{128, 129, 128}, {120, 2, 129}},
+    {{128, 128, 129}, {240, 2, 129}}, {{255, 254, 254}, {0, 1, 255}},
+    // hue 360 is limited to 359, never wrapped to 0
+    {{255, 0, 1}, {359, 255, 255}},   {{120, 0, 1}, {359, 255, 120}},
+    {{255, 0, 3}, {359, 255, 255}},
+    // halves round up
+    {{255, 128, 0}, {30, 255, 255}},  {{255, 127, 0}, {30, 255, 255}},
+    {{3, 2, 1}, {30, 170, 3}},        {{16, 32, 58}, {217, 185, 58}},
+};
+
+TEST(RgbToHsb, PublishedValues)
+{
+    for (const ForwardCase &c : kForward)
+        EXPECT_EQ(to_hsb(c.in), c.out) << c.in;
+}
+
+TEST(RgbToHsb, EveryGreyHasNoHue)
+{
+    for (int v = 0; v < 256; ++v)
+        EXPECT_EQ(to_hsb({v, v, v}), (Hsb{HUE_UNDEFINED, 0, v}));
+}
+
+struct BackCase {
+    Hsb in;
+    Rgb out;
+};
+
+const BackCase kBack[] = {
+    {{0, 255, 255}, {255, 0, 0}},     {{60, 255, 255}, {255, 255, 0}},
+    {{120, 255, 255}, {0, 255, 0}},   {{180, 255, 255}, {0, 255, 255}},
+    {{240, 255, 255}, {0, 0, 255}},   {{300, 255, 255}, {255, 0, 255}},
+    {{1, 255, 255}, {255, 4, 0}},     {{59, 255, 255}, {255, 251, 0}},
+    {{359, 255, 255}, {255, 0, 4}},
+    // one fold of 360, and sector 6 and up act as sector 0
+    {{360, 255, 255}, {255, 0, 0}},   {{361, 255, 255}, {255, 4, 0}},
+    {{420, 255, 255}, {255, 255, 0}}, {{719, 255, 255}, {255, 0, 4}},
+    {{720, 255, 255}, {255, 0, 0}},   {{721, 255, 255}, {255, 4, 0}},
+    {{780, 255, 255}, {255, 0, 0}},   {{1000, 255, 255}, {255, 170, 0}},
+    {{32766, 255, 255}, {255, 26, 0}}, {{32768, 255, 255}, {255, 34, 0}},
+    {{65535, 255, 255}, {255, 64, 0}},
+    // greys: no hue, or no saturation
+    {{HUE_UNDEFINED, 255, 255}, {255, 255, 255}}, {{HUE_UNDEFINED, 0, 255}, {255, 255, 255}},
+    {{123, 0, 200}, {200, 200, 200}}, {{0, 255, 0}, {0, 0, 0}},
+    {{200, 65535, 0}, {0, 0, 0}},
+    // small chroma
+    {{0, 1, 255}, {255, 254, 254}},   {{0, 255, 1}, {1, 0, 0}},
+    // mixed
+    {{217, 185, 58}, {16, 32, 58}},   {{30, 128, 200}, {200, 150, 100}},
+    {{45, 100, 100}, {100, 90, 61}},  {{0, 128, 128}, {128, 64, 64}},
+    // fields above 255: 16-bit and 8-bit truncation, 32-bit wrap of V * S
+    {{0, 0, 300}, {44, 44, 44}},      {{HUE_UNDEFINED, 0, 300}, {44, 44, 44}},
+    {{0, 255, 256}, {0, 0, 0}},       {{0, 255, 300}, {44, 0, 0}},
+    {{0, 300, 255}, {255, 211, 211}}, {{90, 300, 255}, {105, 255, 211}},
+    {{0, 65535, 65535}, {255, 0, 0}}, {{90, 65535, 65535}, {255, 255, 0}},
+};
+
+TEST(HsbToRgb, PublishedValues)
+{
+    for (const BackCase &c : kBack)
+        EXPECT_EQ(to_rgb(c.in), c.out) << c.in;
+}
+
+TEST(HsbToRgb, BrightnessZeroIsBlackAtEveryHueAndSaturation)
+{
+    for (int hue = 0; hue < 65536; hue += 7)
+        for (int saturation : {1, 128, 255, 256, 65535})
+            ASSERT_EQ(to_rgb({hue, saturation, 0}), (Rgb{0, 0, 0})) << hue << ", " << saturation;
+}
+
+// The hue before the limit is 360 exactly for these colours.
+bool hue_is_limited(const Rgb &c)
+{
+    const bool red_largest_blue_middle = c.red >= c.blue && c.green < c.blue;
+    const int k = c.blue - c.green;
+    return red_largest_blue_middle && k >= 1 && 120 * k <= c.red - c.green;
+}
+
+// Every colour forward and back. Forward: the record's invariants. Back: the
+// largest and smallest channel never move, the middle one moves by the
+// published counts.
+TEST(HsbRoundTrip, EveryColour)
+{
+    const Paletrix &lib = paletrix();
+    long long unchanged = 0, limited = 0, invariant_failures = 0;
+    std::map<std::tuple<bool, int>, long long> middle_moved; // (limited, delta) -> colours
+
+    for (int r = 0; r < 256; ++r) {
+        for (int g = 0; g < 256; ++g) {
+            for (int b = 0; b < 256; ++b) {
+                const RgbColor in = {static_cast<unsigned char>(r), static_cast<unsigned char>(g),
+                                     static_cast<unsigned char>(b)};
+                HsbColor hsb;
+                RgbColor back;
+                lib.rgb_to_hsb(&in, &hsb);
+                lib.hsb_to_rgb(&hsb, &back);
+
+                const int max = std::max({r, g, b}), min = std::min({r, g, b});
+                const bool grey = max == min;
+                const bool lim = hue_is_limited({r, g, b});
+                limited += lim;
+                if (hsb.brightness != max || (hsb.saturation == 0) != grey ||
+                    (hsb.hue == HUE_UNDEFINED) != grey || (!grey && hsb.hue > 359) ||
+                    (lim && hsb.hue != 359))
+                    ++invariant_failures;
+
+                const int in_channels[3] = {r, g, b};
+                const int back_channels[3] = {back.red, back.green, back.blue};
+                int moved = 0, delta = 0;
+                for (int k = 0; k < 3; ++k) {
+                    if (back_channels[k] != in_channels[k]) {
+                        ++moved;
+                        delta = back_channels[k] - in_channels[k];
+                        if (in_channels[k] == max || in_channels[k] == min)
+                            moved = 99; // an extreme channel moved
+                    }
+                }
+                if (moved == 0)
+                    ++unchanged;
+                else if (moved == 1)
+                    ++middle_moved[{lim, delta}];
+                else
+                    ADD_FAILURE() << "extreme or several channels moved for " << Rgb{r, g, b};
+            }
+        }
+    }
+
+    EXPECT_EQ(invariant_failures, 0);
+    EXPECT_EQ(limited, 9452);
+    EXPECT_EQ(unchanged, 9247876);
+    const std::map<std::tuple<bool, int>, long long> expected = {
+        {{false, +1}, 3545220}, {{false, -1}, 3535904},
+        {{false, +2}, 219450},  {{false, -2}, 219314},
+        {{true, +1}, 3751},     {{true, +2}, 4666},     {{true, +3}, 1035},
+    };
+    EXPECT_EQ(middle_moved, expected);
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+// The library as a host sees it: loaded at run time, every function bound
+// through the loader (dlopen/dlsym natively, LoadLibrary/GetProcAddress on
+// Windows), never linked.
+#ifndef PALETRIX_TESTS_LIBRARY_UNDER_TEST_H
+#define PALETRIX_TESTS_LIBRARY_UNDER_TEST_H
+
+#include "paletrix.h"
+
+struct Paletrix {
+    ClrHsbToRgbProc hsb_to_rgb;
+    ClrRgbToHsbProc rgb_to_hsb;
+};
+
+// The exports every build must carry; the ordinal is Windows-only.
+struct ExportEntry {
+    const char *name;
+    int ordinal;
+};
+extern const ExportEntry kExports[];
+extern const int kExportCount;
+
+// The loaded library, bound once; a test fails (and the run stops) if the
+// library or one of its functions cannot be found.
+const Paletrix &paletrix();
+
+// Looks a name or an ordinal up in the loaded library: nullptr if absent.
+void *find_export(const char *name);
+void *find_export(int ordinal);
+
+#endif
