@@ -83,10 +83,14 @@ typedef char paletrix_hsi_layout[(sizeof(HsiColor) == 24
 
 PALETRIX_API void PALETRIX_CALL ClrRgbToHsb(const RgbColor *rgb, HsbColor *hsb);
 PALETRIX_API void PALETRIX_CALL ClrHsbToRgb(const HsbColor *hsb, RgbColor *rgb);
+PALETRIX_API void PALETRIX_CALL ClrRgbToYIQ(const RgbColor *rgb, YiqColor *yiq);
+PALETRIX_API void PALETRIX_CALL ClrYIQToRgb(const YiqColor *yiq, RgbColor *rgb);
 
 /* Pointer types for hosts that bind the functions at run time. */
 typedef void (PALETRIX_CALL *ClrRgbToHsbProc)(const RgbColor *, HsbColor *);
 typedef void (PALETRIX_CALL *ClrHsbToRgbProc)(const HsbColor *, RgbColor *);
+typedef void (PALETRIX_CALL *ClrRgbToYIQProc)(const RgbColor *, YiqColor *);
+typedef void (PALETRIX_CALL *ClrYIQToRgbProc)(const YiqColor *, RgbColor *);
 
 #ifdef __cplusplus
 }

@@ -1,6 +1,7 @@
 // HSB pair: published values, out-of-range fields, and the exhaustive
 // round trip over every colour.
 #include "library_under_test.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +12,10 @@
 
 namespace {
 
-struct Rgb {
-    int red, green, blue;
-    bool operator==(const Rgb &) const = default;
-};
 struct Hsb {
     int hue, saturation, brightness;
     bool operator==(const Hsb &) const = default;
 };
-std::ostream &operator<<(std::ostream &os, const Rgb &c)
-{
-    return os << "rgb(" << c.red << ", " << c.green << ", " << c.blue << ")";
-}
 std::ostream &operator<<(std::ostream &os, const Hsb &c)
 {
     return os << "hsb(" << c.hue << ", " << c.saturation << ", " << c.brightness << ")";
@@ -30,8 +23,7 @@ std::ostream &operator<<(std::ostream &os, const Hsb &c)
 
 Hsb to_hsb(const Rgb &c)
 {
-    const RgbColor in = {static_cast<unsigned char>(c.red), static_cast<unsigned char>(c.green),
-                         static_cast<unsigned char>(c.blue)};
+    const RgbColor in = to_record(c);
     HsbColor out;
     paletrix().rgb_to_hsb(&in, &out);
     return {out.hue, out.saturation, out.brightness};
@@ -43,7 +35,7 @@ Rgb to_rgb(const Hsb &c)
                          static_cast<unsigned short>(c.brightness)};
     RgbColor out;
     paletrix().hsb_to_rgb(&in, &out);
-    return {out.red, out.green, out.blue};
+    return from_record(out);
 }
 
 struct ForwardCase {

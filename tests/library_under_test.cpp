@@ -13,6 +13,8 @@
 const ExportEntry kExports[] = {
     {"ClrHsbToRgb", 2},
     {"ClrRgbToHsb", 4},
+    {"ClrRgbToYIQ", 5},
+    {"ClrYIQToRgb", 6},
 };
 const int kExportCount = sizeof kExports / sizeof kExports[0];
 
@@ -95,6 +97,8 @@ const Paletrix &paletrix()
     static const Paletrix bound = {
         bind<ClrHsbToRgbProc>("ClrHsbToRgb"),
         bind<ClrRgbToHsbProc>("ClrRgbToHsb"),
+        bind<ClrRgbToYIQProc>("ClrRgbToYIQ"),
+        bind<ClrYIQToRgbProc>("ClrYIQToRgb"),
     };
     return bound;
 }

@@ -9,6 +9,8 @@
 struct Paletrix {
     ClrHsbToRgbProc hsb_to_rgb;
     ClrRgbToHsbProc rgb_to_hsb;
+    ClrRgbToYIQProc rgb_to_yiq;
+    ClrYIQToRgbProc yiq_to_rgb;
 };
 
 // The exports every build must carry; the ordinal is Windows-only.

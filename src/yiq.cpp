@@ -1,0 +1,61 @@
+// RGB <-> YIQ: two fixed 3x3 maps in double precision, each product rounded
+// before it is added, grouped exactly as written.
+//
+// ClrRgbToYIQ
+//   reads the channels afresh for each of y, i, q, after storing the one
+//   before: an output that overlaps the input behaves accordingly
+//   white -> i = q = -2^-46, not 0; black -> +0.0 everywhere
+// ClrYIQToRgb
+//   NaN in any field               -> (0, 0, 0)
+//   cancelling infinities          -> that channel NaN -> 0
+//   intermediates beyond DBL_MAX   -> infinity at once (plain double
+//                                     arithmetic, see docs/abi.md)
+#include "paletrix.h"
+#include "channel_to_byte.h"
+#include "record_io.h"
+
+#include <cstdint>
+
+namespace {
+
+using paletrix::ChannelToByte;
+using paletrix::load_field;
+using paletrix::store_field;
+
+struct Channels {
+    double red, green, blue;
+};
+
+Channels read_channels(const RgbColor *rgb)
+{
+    return {static_cast<double>(load_field<std::uint8_t>(rgb, offsetof(RgbColor, red))),
+            static_cast<double>(load_field<std::uint8_t>(rgb, offsetof(RgbColor, green))),
+            static_cast<double>(load_field<std::uint8_t>(rgb, offsetof(RgbColor, blue)))};
+}
+
+} // namespace
+
+extern "C" void PALETRIX_CALL ClrRgbToYIQ(const RgbColor *rgb, YiqColor *yiq)
+{
+    Channels c = read_channels(rgb);
+    store_field(yiq, offsetof(YiqColor, y), (c.red * 0.299 + c.blue * 0.114) + c.green * 0.587);
+    c = read_channels(rgb);
+    store_field(yiq, offsetof(YiqColor, i), (c.red * 0.595 - c.green * 0.274) - c.blue * 0.321);
+    c = read_channels(rgb);
+    store_field(yiq, offsetof(YiqColor, q), (c.red * 0.211 - c.green * 0.522) + c.blue * 0.311);
+}
+
+extern "C" void PALETRIX_CALL ClrYIQToRgb(const YiqColor *yiq, RgbColor *rgb)
+{
+    const double y = load_field<double>(yiq, offsetof(YiqColor, y));
+    const double i = load_field<double>(yiq, offsetof(YiqColor, i));
+    const double q = load_field<double>(yiq, offsetof(YiqColor, q));
+
+    const double red = (i * 0.9562 + q * 0.621) + y;
+    const double green = (y - i * 0.2717) - q * 0.6485;
+    const double blue = (y - i * 1.1053) + q * 1.702;
+
+    store_field(rgb, offsetof(RgbColor, red), ChannelToByte(red));
+    store_field(rgb, offsetof(RgbColor, green), ChannelToByte(green));
+    store_field(rgb, offsetof(RgbColor, blue), ChannelToByte(blue));
+}

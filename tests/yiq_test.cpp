@@ -1,0 +1,263 @@
+// YIQ pair: published values bit for bit, greys, inputs no colour produces,
+// the caller's rounding mode, and the exhaustive round trip.
+#include "library_under_test.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+namespace {
+
+struct Yiq {
+    double y, i, q;
+};
+
+Yiq to_yiq(const Rgb &c)
+{
+    const RgbColor in = to_record(c);
+    YiqColor out;
+    paletrix().rgb_to_yiq(&in, &out);
+    return {out.y, out.i, out.q};
+}
+
+Rgb to_rgb(const Yiq &c)
+{
+    const YiqColor in = {c.y, c.i, c.q};
+    RgbColor out;
+    paletrix().yiq_to_rgb(&in, &out);
+    return from_record(out);
+}
+
+Rgb round_trip(const Rgb &c) { return to_rgb(to_yiq(c)); }
+
+#define EXPECT_SAME_DOUBLE(actual, expected) \
+    EXPECT_EQ(bits(actual), bits(expected)) << describe(actual) << " vs " << describe(expected)
+
+struct ForwardCase {
+    Rgb in;
+    Yiq out;
+    Rgb back;
+};
+
+const ForwardCase kForward[] = {
+    {{0, 0, 0}, {0.0, 0.0, 0.0}, {0, 0, 0}},
+    {{255, 255, 255}, {255.0, -1.4210854715202004e-14, -1.4210854715202004e-14}, {254, 255, 255}},
+    {{255, 0, 0}, {76.24499999999999, 151.725, 53.805}, {254, 0, 0}},
+    {{0, 255, 0}, {149.685, -69.87, -133.11}, {0, 254, 0}},
+    {{0, 0, 255}, {29.07, -81.855, 79.30499999999999}, {0, 0, 254}},
+    {{0, 255, 255}, {178.755, -151.72500000000002, -53.80500000000002}, {0, 254, 254}},
+    {{255, 0, 255}, {105.315, 69.86999999999999, 133.10999999999999}, {254, 0, 254}},
+    {{255, 255, 0}, {225.93, 81.85499999999999, -79.305}, {254, 255, 0}},
+    {{128, 128, 128}, {128.0, -7.105427357601002e-15, -7.105427357601002e-15}, {127, 128, 127}},
+    {{127, 127, 127}, {127.0, -7.105427357601002e-15, 0.0}, {127, 127, 127}},
+};
+
+TEST(RgbToYiq, PublishedValuesBitForBit)
+{
+    for (const ForwardCase &c : kForward) {
+        SCOPED_TRACE(::testing::Message() << c.in);
+        const Yiq out = to_yiq(c.in);
+        EXPECT_SAME_DOUBLE(out.y, c.out.y);
+        EXPECT_SAME_DOUBLE(out.i, c.out.i);
+        EXPECT_SAME_DOUBLE(out.q, c.out.q);
+        EXPECT_EQ(to_rgb(out), c.back);
+    }
+}
+
+TEST(YiqRoundTrip, PublishedColours)
+{
+    const struct {
+        Rgb in, back;
+    } cases[] = {
+        {{1, 0, 0}, {0, 0, 0}},           {{0, 1, 0}, {0, 0, 0}},
+        {{0, 0, 1}, {0, 0, 0}},           {{2, 1, 3}, {1, 0, 2}},
+        {{100, 150, 200}, {100, 149, 199}}, {{200, 100, 50}, {199, 100, 50}},
+        {{128, 0, 128}, {127, 0, 127}},   {{0, 128, 255}, {0, 127, 254}},
+        {{40, 45, 40}, {40, 44, 40}},     {{47, 40, 49}, {46, 39, 48}},
+        {{47, 50, 40}, {47, 50, 40}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(round_trip(c.in), c.back) << c.in;
+}
+
+// The rounding of the double operations shows in the greys: these nine get
+// a y just below their level and lose 1 in every channel on the way back.
+TEST(YiqGreys, ValuesAndRoundTripClasses)
+{
+    const std::array<int, 9> y_below = {59, 63, 118, 126, 223, 236, 239, 249, 252};
+    const std::array<int, 7> q_positive = {33, 49, 66, 98, 132, 196, 201};
+    int i_zero = 0, q_zero = 0, q_negative = 0;
+    std::map<Rgb, int, bool (*)(const Rgb &, const Rgb &)> classes(
+        [](const Rgb &a, const Rgb &b) {
+            return std::tie(a.red, a.green, a.blue) < std::tie(b.red, b.green, b.blue);
+        });
+    for (int v = 0; v < 256; ++v) {
+        SCOPED_TRACE(v);
+        const Yiq out = to_yiq({v, v, v});
+        const bool below = std::find(y_below.begin(), y_below.end(), v) != y_below.end();
+        EXPECT_SAME_DOUBLE(out.y, below ? std::nextafter(static_cast<double>(v), 0.0) : v);
+        EXPECT_FALSE(out.i > 0.0);
+        i_zero += bits(out.i) == bits(0.0);
+        q_zero += bits(out.q) == bits(0.0);
+        q_negative += out.q < 0.0;
+        if (out.q > 0.0) {
+            EXPECT_NE(std::find(q_positive.begin(), q_positive.end(), v), q_positive.end());
+        }
+
+        const Rgb back = to_rgb(out);
+        const Rgb change = {back.red - v, back.green - v, back.blue - v};
+        ++classes[change];
+        if (below) {
+            EXPECT_EQ(change, (Rgb{-1, -1, -1}));
+        }
+    }
+    EXPECT_EQ(i_zero, 52);
+    EXPECT_EQ(q_zero, 96);
+    EXPECT_EQ(q_negative, 153);
+    EXPECT_EQ(classes[(Rgb{0, 0, 0})], 127);
+    EXPECT_EQ(classes[(Rgb{-1, 0, 0})], 90);
+    EXPECT_EQ(classes[(Rgb{-1, 0, -1})], 18);
+    EXPECT_EQ(classes[(Rgb{0, 0, -1})], 12);
+    EXPECT_EQ(classes[(Rgb{-1, -1, -1})], 9);
+    EXPECT_EQ(classes.size(), 5u);
+    EXPECT_EQ(round_trip({31, 31, 31}), (Rgb{31, 31, 30}));
+    EXPECT_EQ(round_trip({255, 255, 255}), (Rgb{254, 255, 255}));
+    EXPECT_EQ(round_trip({128, 128, 128}), (Rgb{127, 128, 127}));
+}
+
+struct BackCase {
+    Yiq in;
+    Rgb out;
+};
+
+// Inputs that no colour produces: limits, infinities, NaNs, cancellation.
+const BackCase kUnproduced[] = {
+    {{255.0, 0.0, 0.0}, {255, 255, 255}},
+    {{254.9999, 0.0, 0.0}, {254, 254, 254}},
+    {{0.9999, 0.0, 0.0}, {0, 0, 0}},
+    {{-0.0, 0.0, 0.0}, {0, 0, 0}},
+    {{-10.0, 0.0, 0.0}, {0, 0, 0}},
+    {{300.0, 0.0, 0.0}, {255, 255, 255}},
+    {{1e300, 0.0, 0.0}, {255, 255, 255}},
+    {{128.0, 200.0, 0.0}, {255, 73, 0}},
+    {{128.0, -200.0, 0.0}, {0, 182, 255}},
+    {{128.0, 0.0, 200.0}, {252, 0, 255}},
+    {{128.0, 0.0, -200.0}, {3, 255, 0}},
+    {{0.0, 1e300, 0.0}, {255, 0, 0}},
+    {{kInf, 0.0, 0.0}, {255, 255, 255}},
+    {{-kInf, 0.0, 0.0}, {0, 0, 0}},
+    {{kNaN, 0.0, 0.0}, {0, 0, 0}},
+    {{128.0, kNaN, 0.0}, {0, 0, 0}},
+    {{128.0, 0.0, kNaN}, {0, 0, 0}},
+    {{kInf, kNaN, kInf}, {0, 0, 0}},
+    {{-kNaN, -kInf, 1e300}, {0, 0, 0}},
+    {{0.0, kInf, 0.0}, {255, 0, 0}},
+    {{0.0, -kInf, 0.0}, {0, 255, 255}},
+    {{0.0, 0.0, kInf}, {255, 0, 255}},
+    {{0.0, 0.0, -kInf}, {0, 255, 0}},
+    {{kInf, kInf, 0.0}, {255, 0, 0}},
+    {{kInf, -kInf, 0.0}, {0, 255, 255}},
+    {{0.0, -kInf, kInf}, {0, 0, 255}},
+    // Plain double arithmetic: an intermediate beyond the largest double is
+    // an infinity at once, so the blue sum cancels to NaN.
+    {{0.0, kMax, kMax}, {255, 0, 0}},
+    {{kMax, kMax, kMax}, {255, 255, 0}},
+    {{8.5e307, 8.5e307, 8.5e307}, {255, 255, 255}},
+};
+
+TEST(YiqToRgb, InputsNoColourProduces)
+{
+    for (const BackCase &c : kUnproduced)
+        EXPECT_EQ(to_rgb(c.in), c.out) << describe(c.in.y) << ", " << describe(c.in.i) << ", "
+                                       << describe(c.in.q);
+}
+
+// Channel values that every operation yields exactly, so that the byte is
+// the same in every rounding mode: ChannelToByte truncates in all four.
+TEST(YiqToRgb, TruncatesInEveryRoundingMode)
+{
+    const BackCase exact[] = {
+        {{254.99999999999997, 0.0, 0.0}, {254, 254, 254}},
+        {{254.9999, 0.0, 0.0}, {254, 254, 254}},
+        {{127.99999999999999, 0.0, 0.0}, {127, 127, 127}},
+        {{1.0, 0.0, 0.0}, {1, 1, 1}},
+        {{0.9999, 0.0, 0.0}, {0, 0, 0}},
+        {{5e-324, 0.0, 0.0}, {0, 0, 0}},
+        {{-0.0, 0.0, 0.0}, {0, 0, 0}},
+        {{255.0, 0.0, 0.0}, {255, 255, 255}},
+    };
+    for (const NamedRoundingMode &m : kRoundingModes) {
+        const RoundingMode mode(m.mode);
+        for (const BackCase &c : exact)
+            EXPECT_EQ(to_rgb(c.in), c.out) << m.name << ": y " << describe(c.in.y);
+    }
+}
+
+// Every operation rounds in the caller's mode. y sums positive products
+// only, so there the modes order: downward, to nearest, upward, and toward
+// zero is downward. i and q subtract, which breaks that order; they must
+// still move with the mode.
+TEST(RgbToYiq, FollowsTheCallersRoundingMode)
+{
+    const Rgb colours[] = {{255, 0, 0}, {0, 255, 255}, {255, 255, 255}, {16, 32, 58}};
+    bool some_mode_differs = false;
+    for (const Rgb &c : colours) {
+        SCOPED_TRACE(::testing::Message() << c);
+        Yiq got[4];
+        for (int m = 0; m < 4; ++m) {
+            const RoundingMode mode(kRoundingModes[m].mode);
+            got[m] = to_yiq(c);
+        }
+        const Yiq &nearest = got[0], &down = got[1], &up = got[2], &zero = got[3];
+        EXPECT_LE(down.y, nearest.y);
+        EXPECT_LE(nearest.y, up.y);
+        EXPECT_SAME_DOUBLE(zero.y, down.y);
+        for (double Yiq::*field : {&Yiq::i, &Yiq::q})
+            some_mode_differs |= bits(down.*field) != bits(nearest.*field) ||
+                                 bits(up.*field) != bits(nearest.*field);
+    }
+    EXPECT_TRUE(some_mode_differs);
+}
+
+// Every colour there and back: the exact distribution of changes.
+TEST(YiqRoundTrip, EveryColour)
+{
+    const Paletrix &lib = paletrix();
+    std::map<std::array<int, 3>, long long> changes;
+    long long red_drops = 0, green_drops = 0, blue_drops = 0, red_255 = 0, blue_255 = 0;
+    for (int r = 0; r < 256; ++r) {
+        for (int g = 0; g < 256; ++g) {
+            for (int b = 0; b < 256; ++b) {
+                const RgbColor in = to_record({r, g, b});
+                YiqColor yiq;
+                RgbColor back;
+                lib.rgb_to_yiq(&in, &yiq);
+                lib.yiq_to_rgb(&yiq, &back);
+                ++changes[{back.red - r, back.green - g, back.blue - b}];
+                red_drops += back.red != r;
+                green_drops += back.green != g;
+                blue_drops += back.blue != b;
+                red_255 += back.red == 255;
+                blue_255 += back.blue == 255;
+            }
+        }
+    }
+    const std::map<std::array<int, 3>, long long> expected = {
+        {{0, 0, 0}, 2071753},   {{-1, 0, 0}, 4009697},  {{0, -1, -1}, 4003430},
+        {{-1, 0, -1}, 2331451}, {{0, -1, 0}, 2307247},  {{-1, -1, -1}, 2047449},
+        {{0, 0, -1}, 6189},
+    };
+    EXPECT_EQ(changes, expected);
+    EXPECT_EQ(red_drops, 8388597);
+    EXPECT_EQ(green_drops, 8358126);
+    EXPECT_EQ(blue_drops, 8388519);
+    EXPECT_EQ(red_255, 0);
+    EXPECT_EQ(blue_255, 1); // white
+}
+
+} // namespace
