@@ -81,14 +81,32 @@ typedef char paletrix_hsi_layout[(sizeof(HsiColor) == 24
     && offsetof(HsiColor, saturation) == 8
     && offsetof(HsiColor, intensity) == 16) ? 1 : -1];
 
-PALETRIX_API void PALETRIX_CALL ClrRgbToHsb(const RgbColor *rgb, HsbColor *hsb);
+/* The exports, in ordinal order (1..6).  Every function reads its whole
+   input and writes every field of its output; records may start at any
+   byte address. */
+
+/* HSI to RGB: hue 32767.0 or NaN gives the grey of the intensity; each
+   channel is truncated toward zero and limited to 0..255, NaN giving 0. */
+PALETRIX_API void PALETRIX_CALL ClrHSIToRgb(const HsiColor *hsi, RgbColor *rgb);
+/* HSB to RGB: accepts every 16-bit value of every field. */
 PALETRIX_API void PALETRIX_CALL ClrHsbToRgb(const HsbColor *hsb, RgbColor *rgb);
+/* RGB to HSI: stores intensity first, then reads the channels again, so the
+   input may overlap the output anywhere outside its intensity field. */
+PALETRIX_API void PALETRIX_CALL ClrRgbToHSI(const RgbColor *rgb, HsiColor *hsi);
+/* RGB to HSB: a grey gets hue HUE_UNDEFINED and saturation 0. */
+PALETRIX_API void PALETRIX_CALL ClrRgbToHsb(const RgbColor *rgb, HsbColor *hsb);
+/* RGB to YIQ: reads the channels afresh before each of y, i, q; the input
+   must lie outside the output's y and i fields. */
 PALETRIX_API void PALETRIX_CALL ClrRgbToYIQ(const RgbColor *rgb, YiqColor *yiq);
+/* YIQ to RGB: each channel is truncated toward zero and limited to 0..255,
+   NaN giving 0. */
 PALETRIX_API void PALETRIX_CALL ClrYIQToRgb(const YiqColor *yiq, RgbColor *rgb);
 
 /* Pointer types for hosts that bind the functions at run time. */
-typedef void (PALETRIX_CALL *ClrRgbToHsbProc)(const RgbColor *, HsbColor *);
+typedef void (PALETRIX_CALL *ClrHSIToRgbProc)(const HsiColor *, RgbColor *);
 typedef void (PALETRIX_CALL *ClrHsbToRgbProc)(const HsbColor *, RgbColor *);
+typedef void (PALETRIX_CALL *ClrRgbToHSIProc)(const RgbColor *, HsiColor *);
+typedef void (PALETRIX_CALL *ClrRgbToHsbProc)(const RgbColor *, HsbColor *);
 typedef void (PALETRIX_CALL *ClrRgbToYIQProc)(const RgbColor *, YiqColor *);
 typedef void (PALETRIX_CALL *ClrYIQToRgbProc)(const YiqColor *, RgbColor *);
 

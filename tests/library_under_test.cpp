@@ -11,10 +11,8 @@
 #endif
 
 const ExportEntry kExports[] = {
-    {"ClrHsbToRgb", 2},
-    {"ClrRgbToHsb", 4},
-    {"ClrRgbToYIQ", 5},
-    {"ClrYIQToRgb", 6},
+    {"ClrHSIToRgb", 1}, {"ClrHsbToRgb", 2}, {"ClrRgbToHSI", 3},
+    {"ClrRgbToHsb", 4}, {"ClrRgbToYIQ", 5}, {"ClrYIQToRgb", 6},
 };
 const int kExportCount = sizeof kExports / sizeof kExports[0];
 
@@ -95,10 +93,9 @@ void *find_export(int) { return nullptr; }
 const Paletrix &paletrix()
 {
     static const Paletrix bound = {
-        bind<ClrHsbToRgbProc>("ClrHsbToRgb"),
-        bind<ClrRgbToHsbProc>("ClrRgbToHsb"),
-        bind<ClrRgbToYIQProc>("ClrRgbToYIQ"),
-        bind<ClrYIQToRgbProc>("ClrYIQToRgb"),
+        bind<ClrHSIToRgbProc>("ClrHSIToRgb"), bind<ClrHsbToRgbProc>("ClrHsbToRgb"),
+        bind<ClrRgbToHSIProc>("ClrRgbToHSI"), bind<ClrRgbToHsbProc>("ClrRgbToHsb"),
+        bind<ClrRgbToYIQProc>("ClrRgbToYIQ"), bind<ClrYIQToRgbProc>("ClrYIQToRgb"),
     };
     return bound;
 }

@@ -7,7 +7,9 @@
 #include "paletrix.h"
 
 struct Paletrix {
+    ClrHSIToRgbProc hsi_to_rgb;
     ClrHsbToRgbProc hsb_to_rgb;
+    ClrRgbToHSIProc rgb_to_hsi;
     ClrRgbToHsbProc rgb_to_hsb;
     ClrRgbToYIQProc rgb_to_yiq;
     ClrYIQToRgbProc yiq_to_rgb;

@@ -1,0 +1,99 @@
+// RGB <-> HSI: the colour's two components u (towards red) and w (from blue
+// towards green) in the plane across the grey diagonal, as polar angle and
+// radius.
+//
+// ClrRgbToHSI
+//   stores intensity, then reads the channels again for hue and saturation
+//   grey (u = w = 0)     -> hue NaN 0xFFF8000000000000, saturation +0.0
+//   u zero, w > 0        -> hue +0.0 (also for u = -0.0)
+//   u zero, w < 0        -> hue +-pi, with the sign of u
+// ClrHSIToRgb
+//   hue 32767.0 or NaN   -> grey of intensity; saturation is not read
+//   |hue| >= 2^63, +-inf -> sine and cosine NaN -> (0, 0, 0)
+//   hue +-0.0            -> sine is hue itself, cosine 1.0
+//   NaNs and infinities propagate; ChannelToByte limits each channel
+#include "paletrix.h"
+#include "channel_to_byte.h"
+#include "record_io.h"
+#include "x87_math.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace {
+
+using paletrix::ChannelToByte;
+using paletrix::load_field;
+using paletrix::store_field;
+
+// Sign set, quiet, payload zero.
+constexpr double kGreyHue = std::bit_cast<double>(std::uint64_t{0xFFF8000000000000});
+// fsincos leaves angles from here up unreduced.
+constexpr double kLargestReducibleAngle = 9223372036854775808.0; // 2^63
+constexpr double kNoHue = HUE_UNDEFINED;
+
+struct Channels {
+    double red, green, blue;
+};
+
+Channels read_channels(const RgbColor *rgb)
+{
+    return {static_cast<double>(load_field<std::uint8_t>(rgb, offsetof(RgbColor, red))),
+            static_cast<double>(load_field<std::uint8_t>(rgb, offsetof(RgbColor, green))),
+            static_cast<double>(load_field<std::uint8_t>(rgb, offsetof(RgbColor, blue)))};
+}
+
+// The roots are computed, not written as constants, so that they follow the
+// caller's rounding mode like every other operation.
+double sqrt6() { return std::sqrt(6.0); }
+double sqrt2() { return std::sqrt(2.0); }
+
+double hue_of(double u, double w)
+{
+    if (u == 0.0) {
+        if (w == 0.0)
+            return kGreyHue;
+        if (w > 0.0)
+            return 0.0;
+    }
+    return paletrix::x87_atan2(u, w);
+}
+
+} // namespace
+
+extern "C" void PALETRIX_CALL ClrRgbToHSI(const RgbColor *rgb, HsiColor *hsi)
+{
+    Channels c = read_channels(rgb);
+    store_field(hsi, offsetof(HsiColor, intensity), ((c.blue + c.red) + c.green) / 3.0);
+
+    c = read_channels(rgb);
+    const double u = ((c.red * 2.0 - c.green) - c.blue) / sqrt6();
+    const double w = (c.green - c.blue) / sqrt2();
+    store_field(hsi, offsetof(HsiColor, hue), hue_of(u, w));
+    store_field(hsi, offsetof(HsiColor, saturation), std::sqrt(u * u + w * w));
+}
+
+extern "C" void PALETRIX_CALL ClrHSIToRgb(const HsiColor *hsi, RgbColor *rgb)
+{
+    const double hue = load_field<double>(hsi, offsetof(HsiColor, hue));
+    double u = 0.0, w = 0.0;
+    if (hue != kNoHue && !std::isnan(hue)) {
+        const double saturation = load_field<double>(hsi, offsetof(HsiColor, saturation));
+        if (std::fabs(hue) < kLargestReducibleAngle) {
+            paletrix::x87_scaled_sincos(hue, saturation, u, w);
+        } else {
+            u = w = std::numeric_limits<double>::quiet_NaN();
+        }
+    }
+    const double intensity = load_field<double>(hsi, offsetof(HsiColor, intensity));
+
+    const double red = ((u * 2.0) / sqrt6()) + intensity;
+    const double green = ((w / sqrt2()) - (u / sqrt6())) + intensity;
+    const double blue = ((-(u / sqrt6())) - (w / sqrt2())) + intensity;
+
+    store_field(rgb, offsetof(RgbColor, red), ChannelToByte(red));
+    store_field(rgb, offsetof(RgbColor, green), ChannelToByte(green));
+    store_field(rgb, offsetof(RgbColor, blue), ChannelToByte(blue));
+}

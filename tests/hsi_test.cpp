@@ -1,0 +1,232 @@
+// HSI pair: published values bit for bit, the round-trip table, inputs no
+// colour produces, and the exhaustive round trip with its bounds and shares.
+#include "library_under_test.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+struct Hsi {
+    double hue, saturation, intensity;
+};
+
+Hsi to_hsi(const Rgb &c)
+{
+    const RgbColor in = to_record(c);
+    HsiColor out;
+    paletrix().rgb_to_hsi(&in, &out);
+    return {out.hue, out.saturation, out.intensity};
+}
+
+Rgb to_rgb(const Hsi &c)
+{
+    const HsiColor in = {c.hue, c.saturation, c.intensity};
+    RgbColor out;
+    paletrix().hsi_to_rgb(&in, &out);
+    return from_record(out);
+}
+
+#define EXPECT_SAME_DOUBLE(actual, expected) \
+    EXPECT_EQ(bits(actual), bits(expected)) << describe(actual) << " vs " << describe(expected)
+
+const double kGreyHue = std::bit_cast<double>(std::uint64_t{0xFFF8000000000000});
+const double kPi = 3.141592653589793;
+const double kHalfPi = 1.5707963267948966;
+
+struct ForwardCase {
+    Rgb in;
+    Hsi out;
+};
+
+const ForwardCase kForward[] = {
+    {{1, 2, 0}, {0.0, 1.414213562373095, 1.0}},
+    {{1, 0, 2}, {kPi, 1.414213562373095, 1.0}},
+    {{1, 0, 0}, {kHalfPi, 0.8164965809277261, 0.3333333333333333}},
+    {{0, 1, 0}, {-0.5235987755982989, 0.816496580927726, 0.3333333333333333}},
+    {{100, 150, 200}, {-2.0943951023931953, 70.71067811865476, 150.0}},
+    {{200, 100, 50}, {1.2373231545430645, 108.01234497346434, 116.66666666666667}},
+    {{255, 0, 0}, {kHalfPi, 208.20662813657015, 85.0}},
+    {{255, 255, 0}, {0.5235987755982989, 208.20662813657012, 170.0}},
+    {{0, 255, 0}, {-0.5235987755982989, 208.20662813657012, 85.0}},
+    {{0, 255, 255}, {-kHalfPi, 208.20662813657015, 170.0}},
+    {{0, 0, 255}, {-2.6179938779914944, 208.20662813657012, 85.0}},
+    {{255, 0, 255}, {2.6179938779914944, 208.20662813657012, 170.0}},
+    {{128, 0, 0}, {kHalfPi, 104.51156235874895, 42.666666666666664}},
+};
+
+TEST(RgbToHsi, PublishedValuesBitForBit)
+{
+    for (const ForwardCase &c : kForward) {
+        SCOPED_TRACE(::testing::Message() << c.in);
+        const Hsi out = to_hsi(c.in);
+        EXPECT_SAME_DOUBLE(out.hue, c.out.hue);
+        EXPECT_SAME_DOUBLE(out.saturation, c.out.saturation);
+        EXPECT_SAME_DOUBLE(out.intensity, c.out.intensity);
+    }
+    // Either side of hue 0, and the lowest hue of all.
+    EXPECT_SAME_DOUBLE(to_hsi({128, 255, 0}).hue, 0.0022641148339159344);
+    EXPECT_SAME_DOUBLE(to_hsi({127, 255, 0}).hue, -0.0022641148339159344);
+    EXPECT_SAME_DOUBLE(to_hsi({127, 0, 255}).hue, -3.139328538755877);
+}
+
+TEST(RgbToHsi, GreysHaveTheNaNHueAndComeBackUnchanged)
+{
+    for (int v = 0; v < 256; ++v) {
+        SCOPED_TRACE(v);
+        const Hsi out = to_hsi({v, v, v});
+        EXPECT_SAME_DOUBLE(out.hue, kGreyHue);
+        EXPECT_SAME_DOUBLE(out.saturation, 0.0);
+        EXPECT_SAME_DOUBLE(out.intensity, static_cast<double>(v));
+        EXPECT_EQ(to_rgb(out), (Rgb{v, v, v}));
+    }
+}
+
+// Where the sine and cosine are not rounded before the product, pure blue
+// and magenta lose 1 in blue.
+TEST(HsiRoundTrip, PublishedColours)
+{
+    const struct {
+        Rgb in, back;
+    } cases[] = {
+        {{255, 0, 0}, {255, 0, 0}},       {{255, 255, 0}, {255, 254, 0}},
+        {{0, 255, 0}, {0, 254, 0}},       {{0, 255, 255}, {0, 255, 255}},
+        {{0, 0, 255}, {0, 0, 254}},       {{255, 0, 255}, {255, 0, 254}},
+        {{100, 150, 200}, {99, 150, 200}}, {{10, 20, 30}, {9, 20, 30}},
+        {{200, 200, 100}, {200, 199, 100}}, {{254, 1, 1}, {254, 1, 0}},
+        {{1, 0, 2}, {1, 0, 1}},           {{127, 0, 255}, {126, 0, 255}},
+        {{0, 128, 255}, {0, 127, 255}},   {{200, 100, 50}, {200, 100, 50}},
+        {{255, 128, 0}, {255, 128, 0}},   {{128, 0, 0}, {128, 0, 0}},
+        {{1, 0, 0}, {1, 0, 0}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(to_rgb(to_hsi(c.in)), c.back) << c.in;
+}
+
+struct BackCase {
+    Hsi in;
+    Rgb out;
+};
+
+const double k2To63 = 9223372036854775808.0;
+const double kBelow2To63 = 9223372036854775e3; // the largest double below 2^63
+
+// Inputs that no colour produces.
+const BackCase kUnproduced[] = {
+    // no hue: the grey of the intensity, whatever the saturation
+    {{32767.0, 50.0, 100.0}, {100, 100, 100}},
+    {{32767.0, -50.0, 100.0}, {100, 100, 100}},
+    {{32767.0, kInf, 100.0}, {100, 100, 100}},
+    {{32767.0, kNaN, 100.0}, {100, 100, 100}},
+    {{kNaN, 50.0, 100.0}, {100, 100, 100}},
+    {{kNaN, kNaN, 100.0}, {100, 100, 100}},
+    {{kGreyHue, kInf, 100.0}, {100, 100, 100}},
+    {{32767.0, 0.0, 0.5}, {0, 0, 0}},
+    // the neighbours of 32767.0 and its negation are angles
+    {{32767.0000001, 50.0, 100.0}, {107, 130, 61}},
+    {{-32767.0, 50.0, 100.0}, {92, 138, 69}},
+    {{0.0, 100.0, 100.0}, {100, 170, 29}},
+    {{-0.0, 100.0, 100.0}, {100, 170, 29}},
+    {{5e-324, 100.0, 100.0}, {100, 170, 29}},
+    {{kHalfPi, 100.0, 128.0}, {209, 87, 87}},
+    {{-kHalfPi, -100.0, 128.0}, {209, 87, 87}},
+    {{1.0, 100.0, 128.0}, {196, 131, 55}},
+    {{1.0, -100.0, 128.0}, {59, 124, 200}},
+    {{1.0, 1000000.0, 128.0}, {255, 255, 0}},
+    // intensity alone
+    {{0.0, 0.0, -5.0}, {0, 0, 0}},
+    {{0.0, 0.0, 0.99}, {0, 0, 0}},
+    {{0.0, 0.0, 254.99999999999997}, {254, 254, 254}},
+    {{0.0, 0.0, 255.0}, {255, 255, 255}},
+    {{0.0, 0.0, 1e300}, {255, 255, 255}},
+    {{0.0, 0.0, kInf}, {255, 255, 255}},
+    {{0.0, 0.0, -kInf}, {0, 0, 0}},
+    {{0.0, 0.0, kNaN}, {0, 0, 0}},
+    {{1.0, kNaN, 100.0}, {0, 0, 0}},
+    // no sine or cosine for infinities and magnitudes from 2^63 up
+    {{kInf, 0.0, 100.0}, {0, 0, 0}},
+    {{-kInf, 50.0, 100.0}, {0, 0, 0}},
+    {{1e19, 0.0, 100.0}, {0, 0, 0}},
+    {{k2To63, 0.0, 100.0}, {0, 0, 0}},
+    {{-k2To63, 0.0, 100.0}, {0, 0, 0}},
+    {{kBelow2To63, 0.0, 100.0}, {100, 100, 100}},
+    // infinite saturation: zero times infinity is NaN
+    {{0.0, kInf, 100.0}, {0, 0, 0}},
+    {{1.0, kInf, 100.0}, {255, 0, 0}},
+    // plain double arithmetic: u * 2.0 overflows before intensity is added
+    {{-kHalfPi, 1e308, kInf}, {0, 255, 255}},
+};
+
+TEST(HsiToRgb, InputsNoColourProduces)
+{
+    for (const BackCase &c : kUnproduced)
+        EXPECT_EQ(to_rgb(c.in), c.out) << describe(c.in.hue) << ", " << describe(c.in.saturation)
+                                       << ", " << describe(c.in.intensity);
+}
+
+// Every colour there and back.
+TEST(HsiRoundTrip, EveryColour)
+{
+    const Paletrix &lib = paletrix();
+    long long by_channels_dropped[4] = {};
+    long long red = 0, green = 0, blue = 0, red_alone = 0, green_alone = 0, blue_alone = 0,
+              green_blue = 0, red_green = 0, red_blue = 0, violations = 0;
+    for (int r = 0; r < 256; ++r) {
+        for (int g = 0; g < 256; ++g) {
+            for (int b = 0; b < 256; ++b) {
+                const RgbColor in = to_record({r, g, b});
+                HsiColor hsi;
+                RgbColor back;
+                lib.rgb_to_hsi(&in, &hsi);
+                lib.hsi_to_rgb(&hsi, &back);
+                const int dr = r - back.red, dg = g - back.green, db = b - back.blue;
+                // never higher, never more than 1 lower, zero channels and greys kept
+                if (dr < 0 || dg < 0 || db < 0 || dr > 1 || dg > 1 || db > 1 ||
+                    (r == 0 && dr) || (g == 0 && dg) || (b == 0 && db) ||
+                    (r == g && g == b && (dr || dg || db))) {
+                    if (++violations < 10)
+                        ADD_FAILURE() << Rgb{r, g, b} << " came back as " << from_record(back);
+                }
+                ++by_channels_dropped[dr + dg + db];
+                red += dr;
+                green += dg;
+                blue += db;
+                red_alone += dr && !dg && !db;
+                green_alone += !dr && dg && !db;
+                blue_alone += !dr && !dg && db;
+                green_blue += !dr && dg && db;
+                red_green += dr && dg && !db;
+                red_blue += dr && !dg && db;
+            }
+        }
+    }
+    EXPECT_EQ(violations, 0);
+    EXPECT_EQ(by_channels_dropped[3], 0);
+
+    const double all = 16777216.0;
+    const auto share = [all](long long n) { return 100.0 * static_cast<double>(n) / all; };
+    std::printf("HSI round trip: unchanged %.3f %%, one channel lower %.3f %%, two %.3f %%\n"
+                "  red %.3f %%, green %.3f %%, blue %.3f %%\n"
+                "  red alone %.3f %%, green alone %.3f %%, blue alone %.3f %%, green and blue "
+                "%.3f %%, red and green %.3f %%, red and blue %.3f %%\n",
+                share(by_channels_dropped[0]), share(by_channels_dropped[1]),
+                share(by_channels_dropped[2]), share(red), share(green), share(blue),
+                share(red_alone), share(green_alone), share(blue_alone), share(green_blue),
+                share(red_green), share(red_blue));
+    EXPECT_NEAR(share(by_channels_dropped[0]), 50.0, 1.0);
+    EXPECT_NEAR(share(by_channels_dropped[1]), 44.0, 1.0);
+    EXPECT_NEAR(share(by_channels_dropped[2]), 6.0, 1.0);
+    EXPECT_NEAR(share(red), 25.0, 1.0);
+    EXPECT_NEAR(share(green), 15.0, 1.0);
+    EXPECT_NEAR(share(blue), 15.0, 1.0);
+    EXPECT_NEAR(share(red_alone), 24.0, 1.0);
+    EXPECT_NEAR(share(green_alone), 10.0, 1.0);
+    EXPECT_NEAR(share(blue_alone), 10.0, 1.0);
+    EXPECT_NEAR(share(green_blue), 5.0, 1.0);
+    EXPECT_LT(share(red_green), 1.0);
+    EXPECT_LT(share(red_blue), 1.0);
+}
+
+} // namespace
