@@ -12,5 +12,7 @@ check_wine
 
 [ $# -gt 0 ] || set -- 16 32 58
 
-echo "native: $("$root/build/native/bin/paletrix-convert" "$@")"
-echo "win32:  $("$root/cmake/wine-run.sh" "$root/build/win32/bin/paletrix-convert.exe" "$@" | tr -d '\r')"
+echo "== native: build/native/bin/libpaletrix.so"
+"$root/build/native/bin/paletrix-convert" "$@"
+echo "== win32: build/win32/bin/paletrix.dll, under Wine"
+"$root/cmake/wine-run.sh" "$root/build/win32/bin/paletrix-convert.exe" "$@" | tr -d '\r'

@@ -12,10 +12,11 @@ target_compile_options(paletrix_warnings INTERFACE
 # Floating point: every double operation is one IEEE operation in SSE2
 # registers (also on i686, where GCC would default to the x87), never fused,
 # never folded at compile time across the caller's rounding mode, and sqrt
-# is the instruction, not a library call that may set errno.
+# is the instruction, not a library call that may set errno. (Not
+# -fno-fast-math: it is the default and would turn math-errno back on.)
 add_library(paletrix_float INTERFACE)
 target_compile_options(paletrix_float INTERFACE
-    -ffp-contract=off -frounding-math -fno-math-errno -fno-fast-math
+    -ffp-contract=off -frounding-math -fno-math-errno
     $<$<STREQUAL:${CMAKE_SYSTEM_PROCESSOR},i686>:-msse2 -mfpmath=sse>)
 
 add_library(paletrix_sanitize INTERFACE)

@@ -1,6 +1,6 @@
 /*
  * paletrix-convert: loads the library at run time, as hosts do, and converts
- * the colour given on the command line to HSB and back.
+ * the colour given on the command line to HSB, YIQ and HSI and back.
  *
  *     paletrix-convert 16 32 58
  */
@@ -31,6 +31,18 @@ static Library open_library(void) { return dlopen(LIBRARY_NAME, RTLD_NOW); }
 static void *find_function(Library lib, const char *name) { return dlsym(lib, name); }
 #endif
 
+/* Function pointers are copied, not cast, from the loader's void pointer. */
+static int bind_function(Library lib, const char *name, void *proc, size_t size)
+{
+    void *address = find_function(lib, name);
+    if (!address) {
+        fprintf(stderr, "%s has no function %s\n", LIBRARY_NAME, name);
+        return 0;
+    }
+    memcpy(proc, &address, size);
+    return 1;
+}
+
 static int parse_channel(const char *text, unsigned char *channel)
 {
     char *end;
@@ -44,11 +56,16 @@ static int parse_channel(const char *text, unsigned char *channel)
 int main(int argc, char **argv)
 {
     Library lib;
-    void *forward_address, *back_address;
     ClrRgbToHsbProc rgb_to_hsb;
     ClrHsbToRgbProc hsb_to_rgb;
+    ClrRgbToYIQProc rgb_to_yiq;
+    ClrYIQToRgbProc yiq_to_rgb;
+    ClrRgbToHSIProc rgb_to_hsi;
+    ClrHSIToRgbProc hsi_to_rgb;
     RgbColor rgb, back;
     HsbColor hsb;
+    YiqColor yiq;
+    HsiColor hsi;
 
     if (argc != 4 || !parse_channel(argv[1], &rgb.red) || !parse_channel(argv[2], &rgb.green)
         || !parse_channel(argv[3], &rgb.blue)) {
@@ -61,18 +78,29 @@ int main(int argc, char **argv)
         fprintf(stderr, "cannot load %s\n", LIBRARY_NAME);
         return 1;
     }
-    forward_address = find_function(lib, "ClrRgbToHsb");
-    back_address = find_function(lib, "ClrHsbToRgb");
-    if (!forward_address || !back_address) {
-        fprintf(stderr, "%s lacks the HSB functions\n", LIBRARY_NAME);
+    if (!bind_function(lib, "ClrRgbToHsb", &rgb_to_hsb, sizeof rgb_to_hsb)
+        || !bind_function(lib, "ClrHsbToRgb", &hsb_to_rgb, sizeof hsb_to_rgb)
+        || !bind_function(lib, "ClrRgbToYIQ", &rgb_to_yiq, sizeof rgb_to_yiq)
+        || !bind_function(lib, "ClrYIQToRgb", &yiq_to_rgb, sizeof yiq_to_rgb)
+        || !bind_function(lib, "ClrRgbToHSI", &rgb_to_hsi, sizeof rgb_to_hsi)
+        || !bind_function(lib, "ClrHSIToRgb", &hsi_to_rgb, sizeof hsi_to_rgb))
         return 1;
-    }
-    memcpy(&rgb_to_hsb, &forward_address, sizeof rgb_to_hsb);
-    memcpy(&hsb_to_rgb, &back_address, sizeof hsb_to_rgb);
+
+    printf("RGB %d, %d, %d\n", rgb.red, rgb.green, rgb.blue);
 
     rgb_to_hsb(&rgb, &hsb);
     hsb_to_rgb(&hsb, &back);
-    printf("RGB %d, %d, %d -> HSB %d, %d, %d -> RGB %d, %d, %d\n", rgb.red, rgb.green, rgb.blue,
-           hsb.hue, hsb.saturation, hsb.brightness, back.red, back.green, back.blue);
+    printf("HSB %d, %d, %d -> RGB %d, %d, %d\n", hsb.hue, hsb.saturation, hsb.brightness,
+           back.red, back.green, back.blue);
+
+    rgb_to_yiq(&rgb, &yiq);
+    yiq_to_rgb(&yiq, &back);
+    printf("YIQ %.17g, %.17g, %.17g -> RGB %d, %d, %d\n", yiq.y, yiq.i, yiq.q,
+           back.red, back.green, back.blue);
+
+    rgb_to_hsi(&rgb, &hsi);
+    hsi_to_rgb(&hsi, &back);
+    printf("HSI %.17g, %.17g, %.17g -> RGB %d, %d, %d\n", hsi.hue, hsi.saturation, hsi.intensity,
+           back.red, back.green, back.blue);
     return 0;
 }

@@ -45,10 +45,19 @@ Channels read_channels(const RgbColor *rgb)
             static_cast<double>(load_field<std::uint8_t>(rgb, offsetof(RgbColor, blue)))};
 }
 
-// The roots are computed, not written as constants, so that they follow the
-// caller's rounding mode like every other operation.
-double sqrt6() { return std::sqrt(6.0); }
-double sqrt2() { return std::sqrt(2.0); }
+struct Roots {
+    double of6, of2;
+};
+
+// sqrt(6.0) and sqrt(2.0) in the caller's rounding mode. Under round to
+// nearest they are these constants, which spares two square roots on the
+// path of every call.
+Roots square_roots()
+{
+    if (paletrix::sse_rounding() == paletrix::Rounding::kToNearest)
+        return {2.449489742783178, 1.4142135623730951};
+    return {std::sqrt(6.0), std::sqrt(2.0)};
+}
 
 double hue_of(double u, double w)
 {
@@ -69,8 +78,9 @@ extern "C" void PALETRIX_CALL ClrRgbToHSI(const RgbColor *rgb, HsiColor *hsi)
     store_field(hsi, offsetof(HsiColor, intensity), ((c.blue + c.red) + c.green) / 3.0);
 
     c = read_channels(rgb);
-    const double u = ((c.red * 2.0 - c.green) - c.blue) / sqrt6();
-    const double w = (c.green - c.blue) / sqrt2();
+    const Roots root = square_roots();
+    const double u = ((c.red * 2.0 - c.green) - c.blue) / root.of6;
+    const double w = (c.green - c.blue) / root.of2;
     store_field(hsi, offsetof(HsiColor, hue), hue_of(u, w));
     store_field(hsi, offsetof(HsiColor, saturation), std::sqrt(u * u + w * w));
 }
@@ -89,9 +99,10 @@ extern "C" void PALETRIX_CALL ClrHSIToRgb(const HsiColor *hsi, RgbColor *rgb)
     }
     const double intensity = load_field<double>(hsi, offsetof(HsiColor, intensity));
 
-    const double red = ((u * 2.0) / sqrt6()) + intensity;
-    const double green = ((w / sqrt2()) - (u / sqrt6())) + intensity;
-    const double blue = ((-(u / sqrt6())) - (w / sqrt2())) + intensity;
+    const Roots root = square_roots();
+    const double red = ((u * 2.0) / root.of6) + intensity;
+    const double green = ((w / root.of2) - (u / root.of6)) + intensity;
+    const double blue = ((-(u / root.of6)) - (w / root.of2)) + intensity;
 
     store_field(rgb, offsetof(RgbColor, red), ChannelToByte(red));
     store_field(rgb, offsetof(RgbColor, green), ChannelToByte(green));

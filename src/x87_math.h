@@ -3,28 +3,15 @@
 // runtimes' long double functions differ between them in the last bit.
 //
 // Each helper runs its x87 code under the caller's SSE rounding mode (the
-// one every other operation of the library follows) and a 53-bit precision
-// control, and restores the caller's control word before it returns.
-// Outside that window the library computes in SSE2 only.
+// one every other operation of the library follows), and restores the
+// caller's control word before it returns. Outside that window the library
+// computes in SSE2 only.
 #ifndef PALETRIX_X87_MATH_H
 #define PALETRIX_X87_MATH_H
 
 #include <cstdint>
 
 namespace paletrix {
-
-// Control word for the x87 code: the caller's masks, 53-bit precision (so
-// that a product is rounded once, to a double significand) and the
-// rounding mode of MXCSR (same two-bit encoding, bits 13-14 there, 10-11
-// here).
-inline std::uint16_t x87_control_for_call(std::uint16_t caller)
-{
-    std::uint32_t mxcsr;
-    __asm__ volatile("stmxcsr %0" : "=m"(mxcsr));
-    const std::uint32_t rounding = (mxcsr >> 13) & 3u;
-    const std::uint32_t precision53 = 2u;
-    return static_cast<std::uint16_t>((caller & ~0x0F00u) | (rounding << 10) | (precision53 << 8));
-}
 
 inline std::uint16_t x87_control()
 {
@@ -33,23 +20,62 @@ inline std::uint16_t x87_control()
     return control;
 }
 
+inline void set_x87_control(std::uint16_t control) { __asm__ volatile("fldcw %0" : : "m"(control)); }
+
+// The caller's rounding mode, as MXCSR holds it; the x87 control word uses
+// the same two-bit encoding.
+enum class Rounding : std::uint32_t { kToNearest = 0, kDownward = 1, kUpward = 2, kTowardZero = 3 };
+
+inline Rounding sse_rounding()
+{
+    std::uint32_t mxcsr;
+    __asm__ volatile("stmxcsr %0" : "=m"(mxcsr));
+    return static_cast<Rounding>((mxcsr >> 13) & 3u);
+}
+
+// The caller's x87 control word with the rounding mode of MXCSR.
+inline std::uint16_t with_sse_rounding(std::uint16_t control)
+{
+    const auto rounding = static_cast<std::uint32_t>(sse_rounding());
+    return static_cast<std::uint16_t>((control & ~0x0C00u) | (rounding << 10));
+}
+
+// 53-bit precision control, so that a product is rounded once, to a double
+// significand.
+inline std::uint16_t with_double_precision(std::uint16_t control)
+{
+    return static_cast<std::uint16_t>((control & ~0x0300u) | 0x0200u);
+}
+
+// Runs the x87 code of one helper under `wanted`, loading the control word
+// only where it differs from the caller's (fldcw is the costly part). The
+// asm statements are volatile, so they keep their order.
+template <typename X87Code>
+inline void with_x87_control(std::uint16_t caller, std::uint16_t wanted, X87Code code)
+{
+    if (wanted != caller)
+        set_x87_control(wanted);
+    code();
+    if (wanted != caller)
+        set_x87_control(caller);
+}
+
 // atan2(u, w) of two doubles not both zero: fpatan's 64-bit result, rounded
-// once to double.
+// once to double. The precision control does not affect fpatan.
 inline double x87_atan2(double u, double w)
 {
     const std::uint16_t caller = x87_control();
-    const std::uint16_t wanted = x87_control_for_call(caller);
     double angle;
-    __asm__ volatile(
-        "fldcw %[wanted]\n\t"
-        "fldl %[u]\n\t"
-        "fldl %[w]\n\t"
-        "fpatan\n\t"
-        "fstpl %[angle]\n\t"
-        "fldcw %[caller]"
-        : [angle] "=m"(angle)
-        : [u] "m"(u), [w] "m"(w), [wanted] "m"(wanted), [caller] "m"(caller)
-        : "st", "st(1)");
+    with_x87_control(caller, with_sse_rounding(caller), [&] {
+        __asm__ volatile(
+            "fldl %[u]\n\t"
+            "fldl %[w]\n\t"
+            "fpatan\n\t"
+            "fstpl %[angle]"
+            : [angle] "=m"(angle)
+            : [u] "m"(u), [w] "m"(w)
+            : "st", "st(1)");
+    });
     return angle;
 }
 
@@ -59,19 +85,18 @@ inline double x87_atan2(double u, double w)
 inline void x87_scaled_sincos(double angle, double scale, double &scaled_sin, double &scaled_cos)
 {
     const std::uint16_t caller = x87_control();
-    const std::uint16_t wanted = x87_control_for_call(caller);
-    __asm__ volatile(
-        "fldcw %[wanted]\n\t"
-        "fldl %[angle]\n\t"
-        "fsincos\n\t"          // st0 = cos, st1 = sin
-        "fmull %[scale]\n\t"
-        "fstpl %[cos]\n\t"
-        "fmull %[scale]\n\t"
-        "fstpl %[sin]\n\t"
-        "fldcw %[caller]"
-        : [sin] "=m"(scaled_sin), [cos] "=m"(scaled_cos)
-        : [angle] "m"(angle), [scale] "m"(scale), [wanted] "m"(wanted), [caller] "m"(caller)
-        : "st", "st(1)");
+    with_x87_control(caller, with_double_precision(with_sse_rounding(caller)), [&] {
+        __asm__ volatile(
+            "fldl %[angle]\n\t"
+            "fsincos\n\t" // st0 = cos, st1 = sin
+            "fmull %[scale]\n\t"
+            "fstpl %[cos]\n\t"
+            "fmull %[scale]\n\t"
+            "fstpl %[sin]"
+            : [sin] "=m"(scaled_sin), [cos] "=m"(scaled_cos)
+            : [angle] "m"(angle), [scale] "m"(scale)
+            : "st", "st(1)");
+    });
 }
 
 } // namespace paletrix

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -82,6 +83,30 @@ TEST(RgbToHsi, GreysHaveTheNaNHueAndComeBackUnchanged)
         EXPECT_SAME_DOUBLE(out.intensity, static_cast<double>(v));
         EXPECT_EQ(to_rgb(out), (Rgb{v, v, v}));
     }
+}
+
+// Intensity and saturation in each rounding mode, against the same
+// operations done here in that mode, square roots included.
+TEST(RgbToHsi, FollowsTheCallersRoundingMode)
+{
+    const Rgb colours[] = {{255, 0, 0}, {1, 0, 0}, {0, 1, 0}, {16, 32, 58}, {200, 100, 50}};
+    int differs_from_nearest = 0;
+    for (const NamedRoundingMode &m : kRoundingModes) {
+        const RoundingMode mode(m.mode);
+        for (const Rgb &c : colours) {
+            SCOPED_TRACE(::testing::Message() << m.name << " " << c);
+            const double r = c.red, g = c.green, b = c.blue;
+            const double u = ((r * 2.0 - g) - b) / std::sqrt(6.0);
+            const double w = (g - b) / std::sqrt(2.0);
+            const double saturation = std::sqrt(u * u + w * w);
+            const Hsi out = to_hsi(c);
+            EXPECT_SAME_DOUBLE(out.intensity, ((b + r) + g) / 3.0);
+            EXPECT_SAME_DOUBLE(out.saturation, saturation);
+            const RoundingMode nearest(FE_TONEAREST);
+            differs_from_nearest += bits(to_hsi(c).saturation) != bits(saturation);
+        }
+    }
+    EXPECT_GT(differs_from_nearest, 0);
 }
 
 // Where the sine and cosine are not rounded before the product, pure blue
