@@ -25,6 +25,8 @@
 namespace {
 
 using paletrix::ChannelToByte;
+using paletrix::ChannelValues;
+using paletrix::load_channels;
 using paletrix::load_field;
 using paletrix::store_field;
 
@@ -33,17 +35,6 @@ constexpr double kGreyHue = std::bit_cast<double>(std::uint64_t{0xFFF80000000000
 // fsincos leaves angles from here up unreduced.
 constexpr double kLargestReducibleAngle = 9223372036854775808.0; // 2^63
 constexpr double kNoHue = HUE_UNDEFINED;
-
-struct Channels {
-    double red, green, blue;
-};
-
-Channels read_channels(const RgbColor *rgb)
-{
-    return {static_cast<double>(load_field<std::uint8_t>(rgb, offsetof(RgbColor, red))),
-            static_cast<double>(load_field<std::uint8_t>(rgb, offsetof(RgbColor, green))),
-            static_cast<double>(load_field<std::uint8_t>(rgb, offsetof(RgbColor, blue)))};
-}
 
 struct Roots {
     double of6, of2;
@@ -74,10 +65,10 @@ double hue_of(double u, double w)
 
 extern "C" void PALETRIX_CALL ClrRgbToHSI(const RgbColor *rgb, HsiColor *hsi)
 {
-    Channels c = read_channels(rgb);
+    ChannelValues c = load_channels(rgb);
     store_field(hsi, offsetof(HsiColor, intensity), ((c.blue + c.red) + c.green) / 3.0);
 
-    c = read_channels(rgb);
+    c = load_channels(rgb);
     const Roots root = square_roots();
     const double u = ((c.red * 2.0 - c.green) - c.blue) / root.of6;
     const double w = (c.green - c.blue) / root.of2;

@@ -4,6 +4,8 @@
 #ifndef PALETRIX_RECORD_IO_H
 #define PALETRIX_RECORD_IO_H
 
+#include "paletrix.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -25,6 +27,19 @@ template <typename Field>
 inline void store_field(void *record, std::size_t offset, Field value)
 {
     std::memcpy(static_cast<unsigned char *>(record) + offset, &value, sizeof value);
+}
+
+// The three channels of an RgbColor, exactly as doubles, for the
+// floating-point models.
+struct ChannelValues {
+    double red, green, blue;
+};
+
+inline ChannelValues load_channels(const RgbColor *rgb)
+{
+    return {static_cast<double>(load_field<std::uint8_t>(rgb, offsetof(RgbColor, red))),
+            static_cast<double>(load_field<std::uint8_t>(rgb, offsetof(RgbColor, green))),
+            static_cast<double>(load_field<std::uint8_t>(rgb, offsetof(RgbColor, blue)))};
 }
 
 } // namespace paletrix

@@ -19,29 +19,20 @@
 namespace {
 
 using paletrix::ChannelToByte;
+using paletrix::ChannelValues;
+using paletrix::load_channels;
 using paletrix::load_field;
 using paletrix::store_field;
-
-struct Channels {
-    double red, green, blue;
-};
-
-Channels read_channels(const RgbColor *rgb)
-{
-    return {static_cast<double>(load_field<std::uint8_t>(rgb, offsetof(RgbColor, red))),
-            static_cast<double>(load_field<std::uint8_t>(rgb, offsetof(RgbColor, green))),
-            static_cast<double>(load_field<std::uint8_t>(rgb, offsetof(RgbColor, blue)))};
-}
 
 } // namespace
 
 extern "C" void PALETRIX_CALL ClrRgbToYIQ(const RgbColor *rgb, YiqColor *yiq)
 {
-    Channels c = read_channels(rgb);
+    ChannelValues c = load_channels(rgb);
     store_field(yiq, offsetof(YiqColor, y), (c.red * 0.299 + c.blue * 0.114) + c.green * 0.587);
-    c = read_channels(rgb);
+    c = load_channels(rgb);
     store_field(yiq, offsetof(YiqColor, i), (c.red * 0.595 - c.green * 0.274) - c.blue * 0.321);
-    c = read_channels(rgb);
+    c = load_channels(rgb);
     store_field(yiq, offsetof(YiqColor, q), (c.red * 0.211 - c.green * 0.522) + c.blue * 0.311);
 }
 

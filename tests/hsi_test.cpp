@@ -30,9 +30,6 @@ Rgb to_rgb(const Hsi &c)
     return from_record(out);
 }
 
-#define EXPECT_SAME_DOUBLE(actual, expected) \
-    EXPECT_EQ(bits(actual), bits(expected)) << describe(actual) << " vs " << describe(expected)
-
 const double kGreyHue = std::bit_cast<double>(std::uint64_t{0xFFF8000000000000});
 const double kPi = 3.141592653589793;
 const double kHalfPi = 1.5707963267948966;

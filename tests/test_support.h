@@ -43,6 +43,9 @@ inline std::string describe(double value)
     return text;
 }
 
+#define EXPECT_SAME_DOUBLE(actual, expected) \
+    EXPECT_EQ(bits(actual), bits(expected)) << describe(actual) << " vs " << describe(expected)
+
 // Sets the rounding mode of the calling thread (x87 and SSE alike) for one
 // scope.
 class RoundingMode {

@@ -35,9 +35,6 @@ Rgb to_rgb(const Yiq &c)
 
 Rgb round_trip(const Rgb &c) { return to_rgb(to_yiq(c)); }
 
-#define EXPECT_SAME_DOUBLE(actual, expected) \
-    EXPECT_EQ(bits(actual), bits(expected)) << describe(actual) << " vs " << describe(expected)
-
 struct ForwardCase {
     Rgb in;
     Yiq out;
