@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Builds every tree and runs every test: native, native under ASan and
-# UBSan, and the DLL under Wine.
+# UBSan, the threads test under TSan, and the DLL under Wine.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/scripts/common.sh"
 
 install_build_packages
 build_tree native
 build_tree native-sanitize
+build_tree native-tsan
 build_tree win32
 check_wine
 
 status=0
-for tree in native native-sanitize win32; do
+for tree in native native-sanitize native-tsan win32; do
     echo "== tests: build/$tree"
     ctest --test-dir "$root/build/$tree" --output-on-failure --parallel "$jobs" || status=1
 done

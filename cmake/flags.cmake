@@ -24,9 +24,15 @@ if(PALETRIX_SANITIZE)
     if(WIN32)
         message(FATAL_ERROR "PALETRIX_SANITIZE is for the native build only")
     endif()
-    set(_sanitizers -fsanitize=address,undefined,float-cast-overflow,float-divide-by-zero
-                    -fno-sanitize-recover=all -fno-omit-frame-pointer)
-    target_compile_options(paletrix_sanitize INTERFACE ${_sanitizers})
+    if(PALETRIX_SANITIZE STREQUAL "address")
+        set(_sanitizers -fsanitize=address,undefined,float-cast-overflow,float-divide-by-zero
+                        -fno-sanitize-recover=all)
+    elseif(PALETRIX_SANITIZE STREQUAL "thread")
+        set(_sanitizers -fsanitize=thread)
+    else()
+        message(FATAL_ERROR "PALETRIX_SANITIZE is 'address' or 'thread', not '${PALETRIX_SANITIZE}'")
+    endif()
+    target_compile_options(paletrix_sanitize INTERFACE ${_sanitizers} -fno-omit-frame-pointer)
     target_link_options(paletrix_sanitize INTERFACE ${_sanitizers})
 endif()
 
