@@ -6,7 +6,8 @@ target_compile_options(paletrix_warnings INTERFACE
     -Wcast-align -Wcast-qual -Wformat=2 -Wundef -Wdouble-promotion
     -Wmissing-declarations
     $<$<COMPILE_LANGUAGE:C>:-Wstrict-prototypes -Wmissing-prototypes>
-    $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast -Wuseless-cast -Wnon-virtual-dtor>
+    $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast -Wnon-virtual-dtor>
+    $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wuseless-cast>
     $<$<BOOL:${PALETRIX_WERROR}>:-Werror>)
 
 # Floating point: every double operation is one IEEE operation in SSE2

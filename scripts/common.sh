@@ -45,18 +45,24 @@ install_build_packages() {
     install_packages cmake make g++ gcc-mingw-w64-i686 g++-mingw-w64-i686 wine wine32:i386 googletest
 }
 
+install_fuzz_packages() {
+    install_packages clang libclang-rt-14-dev
+}
+
 # build_tree NAME: configures (once) and builds build/NAME.
 build_tree() {
-    local name=$1 dir="$root/build/$1" options=()
+    local name=$1 dir="$root/build/$1" options=() compilers=()
     case "$name" in
         native) ;;
         native-sanitize) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALETRIX_SANITIZE=address) ;;
         native-tsan) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALETRIX_SANITIZE=thread -DPALETRIX_EXAMPLES=OFF) ;;
         win32) options=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-w64-mingw32.cmake") ;;
+        fuzz) options=(-DPALETRIX_FUZZ=ON -DPALETRIX_TESTS=OFF -DPALETRIX_EXAMPLES=OFF)
+              compilers=(CC=clang CXX=clang++) ;;
         *) die "unknown build tree $name" ;;
     esac
     if [ ! -f "$dir/CMakeCache.txt" ]; then
-        cmake -S "$root" -B "$dir" "${options[@]}" || die "configuring build/$name failed"
+        env "${compilers[@]}" cmake -S "$root" -B "$dir" "${options[@]}" || die "configuring build/$name failed"
     fi
     cmake --build "$dir" --parallel "$jobs" || die "building build/$name failed"
 }
@@ -65,4 +71,19 @@ build_tree() {
 check_wine() {
     "$root/cmake/wine-run.sh" cmd /c exit 0 ||
         die "Wine cannot run 32-bit programs: apt-get install wine wine32:i386"
+}
+
+# run_fuzzer TARGET SECONDS: runs a fuzz target from the seed corpus in
+# tests/fuzz/corpus; what it learns stays in build/fuzz, never in the tree.
+run_fuzzer() {
+    local target=$1 seconds=$2 work="$root/build/fuzz/corpus-$1" log="$root/build/fuzz/$1.log"
+    mkdir -p "$work"
+    echo "fuzzing $target for ${seconds}s"
+    if ! (cd "$root/build/fuzz" && "./bin/$target" -max_total_time="$seconds" -print_final_stats=1 \
+            "$work" "$root/tests/fuzz/corpus/${target#fuzz_}") >"$log" 2>&1; then
+        tail -n 40 "$log" >&2
+        echo "error: $target found a failing input (kept in build/fuzz, log $log)" >&2
+        return 1
+    fi
+    grep -E '^stat::number_of_executed_units' "$log" || true
 }
