@@ -25,17 +25,6 @@ namespace {
 }
 
 #if defined(_WIN32)
-HMODULE module()
-{
-    static const HMODULE handle = [] {
-        HMODULE h = LoadLibraryA("paletrix.dll");
-        if (!h)
-            fail("cannot load", "paletrix.dll");
-        return h;
-    }();
-    return handle;
-}
-
 void *as_pointer(FARPROC proc)
 {
     void *address;
@@ -43,18 +32,19 @@ void *as_pointer(FARPROC proc)
     std::memcpy(&address, &proc, sizeof address);
     return address;
 }
+
+// Windows finds the DLL beside the program; natively the build gives the
+// path.
+constexpr const char *kLibraryFile = "paletrix.dll";
 #else
+constexpr const char *kLibraryFile = PALETRIX_LIBRARY_PATH;
+#endif
+
 void *module()
 {
-    static void *const handle = [] {
-        void *h = dlopen(PALETRIX_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-        if (!h)
-            fail("cannot load", dlerror());
-        return h;
-    }();
+    static void *const handle = load_library(kLibraryFile);
     return handle;
 }
-#endif
 
 // Binds one function; on Windows the name and the ordinal must lead to the
 // same address.
@@ -78,17 +68,38 @@ Proc bind(const char *name)
 } // namespace
 
 #if defined(_WIN32)
-void *find_export(const char *name) { return as_pointer(GetProcAddress(module(), name)); }
+void *load_library(const char *file)
+{
+    HMODULE library = LoadLibraryA(file);
+    if (!library)
+        fail("cannot load", file);
+    return library;
+}
+
+void *library_symbol(void *library, const char *name)
+{
+    return as_pointer(GetProcAddress(static_cast<HMODULE>(library), name));
+}
 
 void *find_export(int ordinal)
 {
-    return as_pointer(GetProcAddress(module(), MAKEINTRESOURCEA(ordinal)));
+    return as_pointer(GetProcAddress(static_cast<HMODULE>(module()), MAKEINTRESOURCEA(ordinal)));
 }
 #else
-void *find_export(const char *name) { return dlsym(module(), name); }
+void *load_library(const char *file)
+{
+    void *library = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        fail("cannot load", dlerror());
+    return library;
+}
+
+void *library_symbol(void *library, const char *name) { return dlsym(library, name); }
 
 void *find_export(int) { return nullptr; }
 #endif
+
+void *find_export(const char *name) { return library_symbol(module(), name); }
 
 const Paletrix &paletrix()
 {

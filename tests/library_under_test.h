@@ -27,6 +27,11 @@ extern const int kExportCount;
 // library or one of its functions cannot be found.
 const Paletrix &paletrix();
 
+// Loads any library as hosts do (on Windows by file name, beside the
+// program); exits with a message where it cannot.
+void *load_library(const char *file);
+void *library_symbol(void *library, const char *name);
+
 // Looks a name or an ordinal up in the loaded library: nullptr if absent.
 void *find_export(const char *name);
 void *find_export(int ordinal);

@@ -1,0 +1,82 @@
+// Native benchmark: Google Benchmark times every subject (a batch of
+// kInputs calls an iteration, repeated); a reporter keeps the medians and
+// minima for the summary table.
+#include "loaded.h"
+#include "peers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace {
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    explicit SummaryReporter(const std::vector<Subject> &subjects) : subjects_(subjects) {}
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Aggregate)
+                continue;
+            const double ns = run.GetAdjustedRealTime() / static_cast<double>(kInputs);
+            if (run.aggregate_name == "median")
+                median_[run.run_name.function_name] = ns;
+            else if (run.aggregate_name == "min")
+                min_[run.run_name.function_name] = ns;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    std::vector<Timing> timings() const
+    {
+        std::vector<Timing> out;
+        for (const Subject &s : subjects_)
+            if (median_.count(s.name))
+                out.push_back({s.name, s.role, s.stands_beside, median_.at(s.name), min_.at(s.name)});
+        return out;
+    }
+
+private:
+    const std::vector<Subject> &subjects_;
+    std::map<std::string, double> median_, min_;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // --brief: a quick run that only shows that everything builds and runs.
+    const bool brief = std::any_of(argv + 1, argv + argc, [](const char *a) { return std::strcmp(a, "--brief") == 0; });
+    argc = static_cast<int>(std::remove_if(argv + 1, argv + argc, [](const char *a) { return std::strcmp(a, "--brief") == 0; }) - argv);
+
+    const LoadedLibraries lib = load_libraries(PALETRIX_EMPTY_LIBRARY_PATH);
+    std::vector<Subject> subjects = core_subjects(lib);
+    add_peers(subjects);
+#if !defined(PALETRIX_BENCH_MAGICK)
+    std::printf("peer skipped: MagickCore not found at build time (libmagickcore-6.q16-dev)\n");
+#endif
+#if !defined(PALETRIX_BENCH_OPENCV)
+    std::printf("peer skipped: OpenCV not found at build time (libopencv-imgproc-dev)\n");
+#endif
+
+    for (const Subject &s : subjects) {
+        benchmark::RegisterBenchmark(s.name.c_str(), [&s](benchmark::State &state) {
+            for (auto _ : state)
+                s.run(kInputs);
+            state.SetItemsProcessed(state.iterations() * static_cast<benchmark::IterationCount>(kInputs));
+        })
+            ->Repetitions(brief ? 3 : 15)
+            ->MinTime(brief ? 0.01 : 0.1)
+            ->ReportAggregatesOnly(true)
+            ->ComputeStatistics("min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); });
+    }
+    benchmark::Initialize(&argc, argv);
+    SummaryReporter reporter(subjects);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    print_summary(reporter.timings(), whole_job_seconds(lib), "native, libpaletrix.so");
+    benchmark::Shutdown();
+    return 0;
+}

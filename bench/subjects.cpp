@@ -1,0 +1,211 @@
+#include "subjects.h"
+
+#include <chrono>
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <map>
+
+namespace {
+
+Workload make_workload(const LoadedLibraries &lib)
+{
+    Workload w;
+    std::uint32_t state = 0x2545F491u;
+    for (std::size_t k = 0; k < kInputs; ++k) {
+        state = state * 1664525u + 1013904223u;
+        const RgbColor c = {static_cast<unsigned char>(state >> 24), static_cast<unsigned char>(state >> 16),
+                            static_cast<unsigned char>(state >> 8)};
+        HsbColor hsb;
+        YiqColor yiq;
+        HsiColor hsi;
+        lib.rgb_to_hsb(&c, &hsb);
+        lib.rgb_to_yiq(&c, &yiq);
+        lib.rgb_to_hsi(&c, &hsi);
+        w.rgb.push_back(c);
+        w.hsb.push_back(hsb);
+        w.yiq.push_back(yiq);
+        w.hsi.push_back(hsi);
+        const double r = c.red, g = c.green, b = c.blue;
+        w.plane.push_back({((r * 2.0 - g) - b) / 2.449489742783178, (g - b) / 1.4142135623730951});
+    }
+    return w;
+}
+
+const Workload *the_workload = nullptr;
+
+// Floors: the least each conversion must do, written plainly.
+
+struct Hsv16 {
+    int hue, saturation, value;
+};
+
+__attribute__((noinline)) void integer_rgb_to_hsv(const RgbColor *in, Hsv16 *out)
+{
+    const int r = in->red, g = in->green, b = in->blue;
+    const int max = std::max({r, g, b}), min = std::min({r, g, b}), d = max - min;
+    out->value = max;
+    if (d == 0) {
+        out->hue = 0;
+        out->saturation = 0;
+        return;
+    }
+    out->saturation = 255 * d / max;
+    const int part = max == r ? g - b : max == g ? b - r : r - g;
+    out->hue = (max == r ? 0 : max == g ? 120 : 240) + 60 * part / d;
+}
+
+__attribute__((noinline)) void integer_hsv_to_rgb(const HsbColor *in, RgbColor *out)
+{
+    const int sector = in->hue / 60, v = in->brightness;
+    const int p = v * in->saturation / 255, m = v - p, f = p * (in->hue - sector * 60) / 60;
+    int r = v, g = m + f, b = m;
+    switch (sector) {
+    case 1: r = v - f; g = v; b = m; break;
+    case 2: r = m; g = v; b = m + f; break;
+    case 3: r = m; g = v - f; b = v; break;
+    case 4: r = m + f; g = m; b = v; break;
+    case 5: r = v; g = m; b = v - f; break;
+    default: break;
+    }
+    *out = {static_cast<unsigned char>(r), static_cast<unsigned char>(g), static_cast<unsigned char>(b)};
+}
+
+__attribute__((noinline)) void matrix_forward(const RgbColor *in, YiqColor *out)
+{
+    const double r = in->red, g = in->green, b = in->blue;
+    out->y = r * 0.299 + g * 0.587 + b * 0.114;
+    out->i = r * 0.595 - g * 0.274 - b * 0.321;
+    out->q = r * 0.211 - g * 0.522 + b * 0.311;
+}
+
+unsigned char clamp_byte(double v) { return v >= 255.0 ? 255 : v > 0.0 ? static_cast<unsigned char>(v) : 0; }
+
+__attribute__((noinline)) void matrix_back(const YiqColor *in, RgbColor *out)
+{
+    *out = {clamp_byte(in->y + in->i * 0.9562 + in->q * 0.621),
+            clamp_byte(in->y - in->i * 0.2717 - in->q * 0.6485),
+            clamp_byte(in->y - in->i * 1.1053 + in->q * 1.702)};
+}
+
+__attribute__((noinline)) void bare_fpatan(const PlanePoint *in, double *angle)
+{
+    __asm__ volatile("fldl %1\n\tfldl %2\n\tfpatan\n\tfstpl %0"
+                     : "=m"(*angle)
+                     : "m"(in->u), "m"(in->w)
+                     : "st", "st(1)");
+}
+
+struct SinCos {
+    double sine, cosine;
+};
+
+__attribute__((noinline)) void bare_fsincos(const HsiColor *in, SinCos *out)
+{
+    __asm__ volatile("fldl %2\n\tfsincos\n\tfstpl %1\n\tfstpl %0"
+                     : "=m"(out->sine), "=m"(out->cosine)
+                     : "m"(in->hue)
+                     : "st", "st(1)");
+}
+
+template <typename In, typename Out, typename F>
+std::function<void(std::size_t)> cycling(const std::vector<In> &inputs, F f)
+{
+    return [&inputs, f](std::size_t calls) { cycle<In, Out>(inputs, calls, f); };
+}
+
+} // namespace
+
+const Workload &workload() { return *the_workload; }
+
+std::vector<Subject> core_subjects(const LoadedLibraries &lib)
+{
+    static const Workload w = make_workload(lib);
+    the_workload = &w;
+    // Greys have a NaN hue, which never reaches the sine; give the floor
+    // the same angles as the function gets.
+    static const std::vector<HsiColor> angles = [] {
+        std::vector<HsiColor> a = w.hsi;
+        for (HsiColor &c : a)
+            if (c.hue != c.hue)
+                c.hue = 0.0;
+        return a;
+    }();
+    return {
+        {"ClrRgbToHsb", Role::kFunction, "", cycling<RgbColor, HsbColor>(w.rgb, lib.rgb_to_hsb)},
+        {"ClrHsbToRgb", Role::kFunction, "", cycling<HsbColor, RgbColor>(w.hsb, lib.hsb_to_rgb)},
+        {"ClrRgbToYIQ", Role::kFunction, "", cycling<RgbColor, YiqColor>(w.rgb, lib.rgb_to_yiq)},
+        {"ClrYIQToRgb", Role::kFunction, "", cycling<YiqColor, RgbColor>(w.yiq, lib.yiq_to_rgb)},
+        {"ClrRgbToHSI", Role::kFunction, "", cycling<RgbColor, HsiColor>(w.rgb, lib.rgb_to_hsi)},
+        {"ClrHSIToRgb", Role::kFunction, "", cycling<HsiColor, RgbColor>(w.hsi, lib.hsi_to_rgb)},
+        {"empty exported call", Role::kEmptyCall, "", cycling<RgbColor, HsbColor>(w.rgb, lib.empty)},
+        {"integer RGB to HSV", Role::kFloor, "ClrRgbToHsb", cycling<RgbColor, Hsv16>(w.rgb, integer_rgb_to_hsv)},
+        {"integer HSV to RGB", Role::kFloor, "ClrHsbToRgb", cycling<HsbColor, RgbColor>(w.hsb, integer_hsv_to_rgb)},
+        {"3x3 double matrix", Role::kFloor, "ClrRgbToYIQ", cycling<RgbColor, YiqColor>(w.rgb, matrix_forward)},
+        {"3x3 matrix to bytes", Role::kFloor, "ClrYIQToRgb", cycling<YiqColor, RgbColor>(w.yiq, matrix_back)},
+        {"bare fpatan", Role::kFloor, "ClrRgbToHSI", cycling<PlanePoint, double>(w.plane, bare_fpatan)},
+        {"bare fsincos", Role::kFloor, "ClrHSIToRgb", cycling<HsiColor, SinCos>(angles, bare_fsincos)},
+    };
+}
+
+double whole_job_seconds(const LoadedLibraries &lib)
+{
+    const auto start = std::chrono::steady_clock::now();
+    unsigned sink = 0;
+    for (int colour = 0; colour < (1 << 24); ++colour) {
+        const RgbColor in = {static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
+                             static_cast<unsigned char>(colour)};
+        HsbColor hsb;
+        YiqColor yiq;
+        HsiColor hsi;
+        RgbColor a, b, c;
+        lib.rgb_to_hsb(&in, &hsb);
+        lib.hsb_to_rgb(&hsb, &a);
+        lib.rgb_to_yiq(&in, &yiq);
+        lib.yiq_to_rgb(&yiq, &b);
+        lib.rgb_to_hsi(&in, &hsi);
+        lib.hsi_to_rgb(&hsi, &c);
+        sink += static_cast<unsigned>(a.red + b.green + c.blue);
+    }
+    __asm__ volatile("" : : "r"(sink));
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void print_summary(const std::vector<Timing> &timings, double whole_job, const char *build)
+{
+    double empty = 0.0;
+    std::map<std::string, const Timing *> floor_of, best_peer_of;
+    for (const Timing &t : timings) {
+        if (t.role == Role::kEmptyCall)
+            empty = t.median_ns;
+        if (t.role == Role::kFloor)
+            floor_of[t.stands_beside] = &t;
+        if (t.role == Role::kPeer) {
+            const Timing *&best = best_peer_of[t.stands_beside];
+            if (!best || t.median_ns < best->median_ns)
+                best = &t;
+        }
+    }
+    std::printf("\npaletrix benchmark summary (%s): ns per colour, median of repeated runs\n", build);
+    std::printf("%-12s %8s %8s %7s  %-22s %6s  %-30s %6s\n", "function", "median", "min", "/empty", "floor",
+                "/floor", "best peer", "/peer");
+    for (const Timing &t : timings) {
+        if (t.role != Role::kFunction)
+            continue;
+        const Timing *floor = floor_of.count(t.name) ? floor_of[t.name] : nullptr;
+        const Timing *peer = best_peer_of.count(t.name) ? best_peer_of[t.name] : nullptr;
+        std::printf("%-12s %8.2f %8.2f %7.2f  %-22s %6.2f  %-30s ", t.name.c_str(), t.median_ns, t.min_ns,
+                    t.median_ns / empty, floor ? floor->name.c_str() : "-",
+                    floor ? t.median_ns / floor->median_ns : 0.0, peer ? peer->name.c_str() : "(none found)");
+        if (peer)
+            std::printf("%6.2f\n", t.median_ns / peer->median_ns);
+        else
+            std::printf("%6s\n", "-");
+    }
+    std::printf("\n%-36s %8s %8s\n", "floors and peers", "median", "min");
+    for (const Timing &t : timings)
+        if (t.role != Role::kFunction)
+            std::printf("%-36s %8.2f %8.2f\n", t.name.c_str(), t.median_ns, t.min_ns);
+    std::printf("\nall six functions over all 16,777,216 colours, one thread: %.2f s\n", whole_job);
+}
