@@ -13,7 +13,6 @@ namespace {
 
 Timing time_subject(const Subject &s, int runs, double min_seconds)
 {
-    s.run(kInputs); // warm up
     std::vector<double> ns_per_call;
     for (int r = 0; r < runs; ++r) {
         std::size_t calls = 0;
@@ -37,10 +36,11 @@ Timing time_subject(const Subject &s, int runs, double min_seconds)
 int main(int argc, char **argv)
 {
     const bool brief = std::any_of(argv + 1, argv + argc, [](const char *a) { return std::strcmp(a, "--brief") == 0; });
-    const LoadedLibraries lib = load_libraries("paletrix_empty.dll");
+    const LoadedLibraries lib = load_libraries("paletrix_floors.dll");
     std::vector<Subject> subjects = core_subjects(lib);
     add_peers(subjects);
 
+    warm_up(subjects);
     std::vector<Timing> timings;
     for (const Subject &s : subjects)
         timings.push_back(time_subject(s, brief ? 3 : 15, brief ? 0.01 : 0.1));

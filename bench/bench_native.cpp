@@ -52,7 +52,7 @@ int main(int argc, char **argv)
     const bool brief = std::any_of(argv + 1, argv + argc, [](const char *a) { return std::strcmp(a, "--brief") == 0; });
     argc = static_cast<int>(std::remove_if(argv + 1, argv + argc, [](const char *a) { return std::strcmp(a, "--brief") == 0; }) - argv);
 
-    const LoadedLibraries lib = load_libraries(PALETRIX_EMPTY_LIBRARY_PATH);
+    const LoadedLibraries lib = load_libraries(PALETRIX_FLOOR_LIBRARY_PATH);
     std::vector<Subject> subjects = core_subjects(lib);
     add_peers(subjects);
 #if !defined(PALETRIX_BENCH_MAGICK)
@@ -62,6 +62,7 @@ int main(int argc, char **argv)
     std::printf("peer skipped: OpenCV not found at build time (libopencv-imgproc-dev)\n");
 #endif
 
+    warm_up(subjects);
     for (const Subject &s : subjects) {
         benchmark::RegisterBenchmark(s.name.c_str(), [&s](benchmark::State &state) {
             for (auto _ : state)

@@ -1,5 +1,5 @@
 // The libraries as the benchmark hosts load them: through the loader, like
-// any host (the tests' loader), plus the empty-call library beside them.
+// any host (the tests' loader), paletrix and the floor library beside it.
 #ifndef PALETRIX_BENCH_LOADED_H
 #define PALETRIX_BENCH_LOADED_H
 
@@ -10,17 +10,31 @@
 #include <cstdlib>
 #include <cstring>
 
-inline LoadedLibraries load_libraries(const char *empty_library_file)
+template <typename Proc>
+void bind_floor(void *library, const char *name, Proc &proc)
 {
-    const Paletrix &lib = paletrix();
-    void *address = library_symbol(load_library(empty_library_file), "PaletrixEmptyCall");
+    void *address = library_symbol(library, name);
     if (!address) {
-        std::fprintf(stderr, "%s has no PaletrixEmptyCall\n", empty_library_file);
+        std::fprintf(stderr, "the floor library has no %s\n", name);
         std::exit(2);
     }
-    ClrRgbToHsbProc empty;
-    std::memcpy(&empty, &address, sizeof empty);
-    return {lib.hsi_to_rgb, lib.hsb_to_rgb, lib.rgb_to_hsi, lib.rgb_to_hsb, lib.rgb_to_yiq, lib.yiq_to_rgb, empty};
+    std::memcpy(&proc, &address, sizeof proc);
+}
+
+inline LoadedLibraries load_libraries(const char *floor_library_file)
+{
+    const Paletrix &lib = paletrix();
+    LoadedLibraries loaded = {lib.hsi_to_rgb, lib.hsb_to_rgb, lib.rgb_to_hsi, lib.rgb_to_hsb,
+                              lib.rgb_to_yiq, lib.yiq_to_rgb, {}, {}, {}, {}, {}, {}, {}};
+    void *floors = load_library(floor_library_file);
+    bind_floor(floors, "FloorEmptyCall", loaded.empty);
+    bind_floor(floors, "FloorRgbToHsv", loaded.floor_rgb_to_hsv);
+    bind_floor(floors, "FloorHsvToRgb", loaded.floor_hsv_to_rgb);
+    bind_floor(floors, "FloorMatrixForward", loaded.floor_matrix_forward);
+    bind_floor(floors, "FloorMatrixBack", loaded.floor_matrix_back);
+    bind_floor(floors, "FloorFpatan", loaded.floor_fpatan);
+    bind_floor(floors, "FloorFsincos", loaded.floor_fsincos);
+    return loaded;
 }
 
 #endif

@@ -35,80 +35,6 @@ Workload make_workload(const LoadedLibraries &lib)
 
 const Workload *the_workload = nullptr;
 
-// Floors: the least each conversion must do, written plainly.
-
-struct Hsv16 {
-    int hue, saturation, value;
-};
-
-__attribute__((noinline)) void integer_rgb_to_hsv(const RgbColor *in, Hsv16 *out)
-{
-    const int r = in->red, g = in->green, b = in->blue;
-    const int max = std::max({r, g, b}), min = std::min({r, g, b}), d = max - min;
-    out->value = max;
-    if (d == 0) {
-        out->hue = 0;
-        out->saturation = 0;
-        return;
-    }
-    out->saturation = 255 * d / max;
-    const int part = max == r ? g - b : max == g ? b - r : r - g;
-    out->hue = (max == r ? 0 : max == g ? 120 : 240) + 60 * part / d;
-}
-
-__attribute__((noinline)) void integer_hsv_to_rgb(const HsbColor *in, RgbColor *out)
-{
-    const int sector = in->hue / 60, v = in->brightness;
-    const int p = v * in->saturation / 255, m = v - p, f = p * (in->hue - sector * 60) / 60;
-    int r = v, g = m + f, b = m;
-    switch (sector) {
-    case 1: r = v - f; g = v; b = m; break;
-    case 2: r = m; g = v; b = m + f; break;
-    case 3: r = m; g = v - f; b = v; break;
-    case 4: r = m + f; g = m; b = v; break;
-    case 5: r = v; g = m; b = v - f; break;
-    default: break;
-    }
-    *out = {static_cast<unsigned char>(r), static_cast<unsigned char>(g), static_cast<unsigned char>(b)};
-}
-
-__attribute__((noinline)) void matrix_forward(const RgbColor *in, YiqColor *out)
-{
-    const double r = in->red, g = in->green, b = in->blue;
-    out->y = r * 0.299 + g * 0.587 + b * 0.114;
-    out->i = r * 0.595 - g * 0.274 - b * 0.321;
-    out->q = r * 0.211 - g * 0.522 + b * 0.311;
-}
-
-unsigned char clamp_byte(double v) { return v >= 255.0 ? 255 : v > 0.0 ? static_cast<unsigned char>(v) : 0; }
-
-__attribute__((noinline)) void matrix_back(const YiqColor *in, RgbColor *out)
-{
-    *out = {clamp_byte(in->y + in->i * 0.9562 + in->q * 0.621),
-            clamp_byte(in->y - in->i * 0.2717 - in->q * 0.6485),
-            clamp_byte(in->y - in->i * 1.1053 + in->q * 1.702)};
-}
-
-__attribute__((noinline)) void bare_fpatan(const PlanePoint *in, double *angle)
-{
-    __asm__ volatile("fldl %1\n\tfldl %2\n\tfpatan\n\tfstpl %0"
-                     : "=m"(*angle)
-                     : "m"(in->u), "m"(in->w)
-                     : "st", "st(1)");
-}
-
-struct SinCos {
-    double sine, cosine;
-};
-
-__attribute__((noinline)) void bare_fsincos(const HsiColor *in, SinCos *out)
-{
-    __asm__ volatile("fldl %2\n\tfsincos\n\tfstpl %1\n\tfstpl %0"
-                     : "=m"(out->sine), "=m"(out->cosine)
-                     : "m"(in->hue)
-                     : "st", "st(1)");
-}
-
 template <typename In, typename Out, typename F>
 std::function<void(std::size_t)> cycling(const std::vector<In> &inputs, F f)
 {
@@ -140,13 +66,21 @@ std::vector<Subject> core_subjects(const LoadedLibraries &lib)
         {"ClrRgbToHSI", Role::kFunction, "", cycling<RgbColor, HsiColor>(w.rgb, lib.rgb_to_hsi)},
         {"ClrHSIToRgb", Role::kFunction, "", cycling<HsiColor, RgbColor>(w.hsi, lib.hsi_to_rgb)},
         {"empty exported call", Role::kEmptyCall, "", cycling<RgbColor, HsbColor>(w.rgb, lib.empty)},
-        {"integer RGB to HSV", Role::kFloor, "ClrRgbToHsb", cycling<RgbColor, Hsv16>(w.rgb, integer_rgb_to_hsv)},
-        {"integer HSV to RGB", Role::kFloor, "ClrHsbToRgb", cycling<HsbColor, RgbColor>(w.hsb, integer_hsv_to_rgb)},
-        {"3x3 double matrix", Role::kFloor, "ClrRgbToYIQ", cycling<RgbColor, YiqColor>(w.rgb, matrix_forward)},
-        {"3x3 matrix to bytes", Role::kFloor, "ClrYIQToRgb", cycling<YiqColor, RgbColor>(w.yiq, matrix_back)},
-        {"bare fpatan", Role::kFloor, "ClrRgbToHSI", cycling<PlanePoint, double>(w.plane, bare_fpatan)},
-        {"bare fsincos", Role::kFloor, "ClrHSIToRgb", cycling<HsiColor, SinCos>(angles, bare_fsincos)},
+        {"integer RGB to HSV", Role::kFloor, "ClrRgbToHsb", cycling<RgbColor, HsbColor>(w.rgb, lib.floor_rgb_to_hsv)},
+        {"integer HSV to RGB", Role::kFloor, "ClrHsbToRgb", cycling<HsbColor, RgbColor>(w.hsb, lib.floor_hsv_to_rgb)},
+        {"3x3 double matrix", Role::kFloor, "ClrRgbToYIQ", cycling<RgbColor, YiqColor>(w.rgb, lib.floor_matrix_forward)},
+        {"3x3 matrix to bytes", Role::kFloor, "ClrYIQToRgb", cycling<YiqColor, RgbColor>(w.yiq, lib.floor_matrix_back)},
+        {"bare fpatan", Role::kFloor, "ClrRgbToHSI", cycling<PlanePoint, double>(w.plane, lib.floor_fpatan)},
+        {"bare fsincos", Role::kFloor, "ClrHSIToRgb", cycling<HsiColor, SinCos>(angles, lib.floor_fsincos)},
     };
+}
+
+void warm_up(const std::vector<Subject> &subjects)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300))
+        for (const Subject &s : subjects)
+            s.run(kInputs);
 }
 
 double whole_job_seconds(const LoadedLibraries &lib)

@@ -5,6 +5,7 @@
 #ifndef PALETRIX_BENCH_SUBJECTS_H
 #define PALETRIX_BENCH_SUBJECTS_H
 
+#include "floors.h"
 #include "paletrix.h"
 
 #include <cstddef>
@@ -24,11 +25,6 @@ struct Subject {
 // Inputs every subject cycles through; a power of two, small enough for L1.
 constexpr std::size_t kInputs = 4096;
 
-// The two components of a colour across the grey diagonal: what atan2 gets.
-struct PlanePoint {
-    double u, w;
-};
-
 struct Workload {
     std::vector<RgbColor> rgb;
     std::vector<HsbColor> hsb;
@@ -46,7 +42,14 @@ struct LoadedLibraries {
     ClrRgbToHsbProc rgb_to_hsb;
     ClrRgbToYIQProc rgb_to_yiq;
     ClrYIQToRgbProc yiq_to_rgb;
-    ClrRgbToHsbProc empty; // an empty export of a library built the same way
+    // The floor library, built and loaded the same way.
+    ClrRgbToHsbProc empty;
+    ClrRgbToHsbProc floor_rgb_to_hsv;
+    ClrHsbToRgbProc floor_hsv_to_rgb;
+    ClrRgbToYIQProc floor_matrix_forward;
+    ClrYIQToRgbProc floor_matrix_back;
+    FloorFpatanProc floor_fpatan;
+    FloorFsincosProc floor_fsincos;
 };
 
 // Functions, the empty call and the floors; peers are added by each host.
@@ -62,6 +65,10 @@ void cycle(const std::vector<In> &inputs, std::size_t calls, F f)
         __asm__ volatile("" : : "r"(&out) : "memory"); // the output is used
     }
 }
+
+// Runs every subject for a while, so that the first one timed does not pay
+// for the clock ramping up and the caches filling.
+void warm_up(const std::vector<Subject> &subjects);
 
 struct Timing {
     std::string name;

@@ -28,6 +28,7 @@ using paletrix::ChannelToByte;
 using paletrix::ChannelValues;
 using paletrix::load_channels;
 using paletrix::load_field;
+using paletrix::Rounding;
 using paletrix::store_field;
 
 // Sign set, quiet, payload zero.
@@ -43,14 +44,14 @@ struct Roots {
 // sqrt(6.0) and sqrt(2.0) in the caller's rounding mode. Under round to
 // nearest they are these constants, which spares two square roots on the
 // path of every call.
-Roots square_roots()
+Roots square_roots(Rounding rounding)
 {
-    if (paletrix::sse_rounding() == paletrix::Rounding::kToNearest)
+    if (rounding == Rounding::kToNearest)
         return {2.449489742783178, 1.4142135623730951};
     return {std::sqrt(6.0), std::sqrt(2.0)};
 }
 
-double hue_of(double u, double w)
+double hue_of(double u, double w, Rounding rounding)
 {
     if (u == 0.0) {
         if (w == 0.0)
@@ -58,39 +59,43 @@ double hue_of(double u, double w)
         if (w > 0.0)
             return 0.0;
     }
-    return paletrix::x87_atan2(u, w);
+    return paletrix::x87_atan2(u, w, rounding);
 }
 
 } // namespace
 
 extern "C" void PALETRIX_CALL ClrRgbToHSI(const RgbColor *rgb, HsiColor *hsi)
 {
+    const Rounding rounding = paletrix::sse_rounding();
     ChannelValues c = load_channels(rgb);
     store_field(hsi, offsetof(HsiColor, intensity), ((c.blue + c.red) + c.green) / 3.0);
 
-    c = load_channels(rgb);
-    const Roots root = square_roots();
+    // The second reading shows only where the records overlap.
+    if (!paletrix::records_apart(rgb, hsi))
+        c = load_channels(rgb);
+    const Roots root = square_roots(rounding);
     const double u = ((c.red * 2.0 - c.green) - c.blue) / root.of6;
     const double w = (c.green - c.blue) / root.of2;
-    store_field(hsi, offsetof(HsiColor, hue), hue_of(u, w));
+    store_field(hsi, offsetof(HsiColor, hue), hue_of(u, w, rounding));
     store_field(hsi, offsetof(HsiColor, saturation), std::sqrt(u * u + w * w));
 }
 
 extern "C" void PALETRIX_CALL ClrHSIToRgb(const HsiColor *hsi, RgbColor *rgb)
 {
+    const Rounding rounding = paletrix::sse_rounding();
     const double hue = load_field<double>(hsi, offsetof(HsiColor, hue));
     double u = 0.0, w = 0.0;
     if (hue != kNoHue && !std::isnan(hue)) {
         const double saturation = load_field<double>(hsi, offsetof(HsiColor, saturation));
         if (std::fabs(hue) < kLargestReducibleAngle) {
-            paletrix::x87_scaled_sincos(hue, saturation, u, w);
+            paletrix::x87_scaled_sincos(hue, saturation, rounding, u, w);
         } else {
             u = w = std::numeric_limits<double>::quiet_NaN();
         }
     }
     const double intensity = load_field<double>(hsi, offsetof(HsiColor, intensity));
 
-    const Roots root = square_roots();
+    const Roots root = square_roots(rounding);
     const double red = ((u * 2.0) / root.of6) + intensity;
     const double green = ((w / root.of2) - (u / root.of6)) + intensity;
     const double blue = ((-(u / root.of6)) - (w / root.of2)) + intensity;

@@ -29,6 +29,15 @@ inline void store_field(void *record, std::size_t offset, Field value)
     std::memcpy(static_cast<unsigned char *>(record) + offset, &value, sizeof value);
 }
 
+// True where the two records share no byte.
+template <typename In, typename Out>
+inline bool records_apart(const In *input, const Out *output)
+{
+    const auto in = reinterpret_cast<std::uintptr_t>(input);
+    const auto out = reinterpret_cast<std::uintptr_t>(output);
+    return in + sizeof(In) <= out || out + sizeof(Out) <= in;
+}
+
 // The three channels of an RgbColor, exactly as doubles, for the
 // floating-point models.
 struct ChannelValues {

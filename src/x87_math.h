@@ -3,8 +3,9 @@
 // runtimes' long double functions differ between them in the last bit.
 //
 // Each helper runs its x87 code under the caller's SSE rounding mode (the
-// one every other operation of the library follows), and restores the
-// caller's control word before it returns. Outside that window the library
+// one every other operation of the library follows, read once per call by
+// the caller of the helper), and restores the caller's control word before
+// it returns. Outside that window the library
 // computes in SSE2 only.
 #ifndef PALETRIX_X87_MATH_H
 #define PALETRIX_X87_MATH_H
@@ -33,11 +34,10 @@ inline Rounding sse_rounding()
     return static_cast<Rounding>((mxcsr >> 13) & 3u);
 }
 
-// The caller's x87 control word with the rounding mode of MXCSR.
-inline std::uint16_t with_sse_rounding(std::uint16_t control)
+// The caller's x87 control word with the given rounding mode.
+inline std::uint16_t with_rounding(std::uint16_t control, Rounding rounding)
 {
-    const auto rounding = static_cast<std::uint32_t>(sse_rounding());
-    return static_cast<std::uint16_t>((control & ~0x0C00u) | (rounding << 10));
+    return static_cast<std::uint16_t>((control & ~0x0C00u) | (static_cast<std::uint32_t>(rounding) << 10));
 }
 
 // 53-bit precision control, so that a product is rounded once, to a double
@@ -61,12 +61,13 @@ inline void with_x87_control(std::uint16_t caller, std::uint16_t wanted, X87Code
 }
 
 // atan2(u, w) of two doubles not both zero: fpatan's 64-bit result, rounded
-// once to double. The precision control does not affect fpatan.
-inline double x87_atan2(double u, double w)
+// once to double in the given mode. The precision control does not affect
+// fpatan.
+inline double x87_atan2(double u, double w, Rounding rounding)
 {
     const std::uint16_t caller = x87_control();
     double angle;
-    with_x87_control(caller, with_sse_rounding(caller), [&] {
+    with_x87_control(caller, with_rounding(caller, rounding), [&] {
         __asm__ volatile(
             "fldl %[u]\n\t"
             "fldl %[w]\n\t"
@@ -80,12 +81,14 @@ inline double x87_atan2(double u, double w)
 }
 
 // sin(angle) * scale and cos(angle) * scale, each product of the 64-bit
-// sine or cosine and the double scale rounded once to double.  The angle
-// must be finite with a magnitude below 2^63, where fsincos works.
-inline void x87_scaled_sincos(double angle, double scale, double &scaled_sin, double &scaled_cos)
+// sine or cosine and the double scale rounded once to double in the given
+// mode.  The angle must be finite with a magnitude below 2^63, where
+// fsincos works.
+inline void x87_scaled_sincos(double angle, double scale, Rounding rounding, double &scaled_sin,
+                              double &scaled_cos)
 {
     const std::uint16_t caller = x87_control();
-    with_x87_control(caller, with_double_precision(with_sse_rounding(caller)), [&] {
+    with_x87_control(caller, with_double_precision(with_rounding(caller, rounding)), [&] {
         __asm__ volatile(
             "fldl %[angle]\n\t"
             "fsincos\n\t" // st0 = cos, st1 = sin

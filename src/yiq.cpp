@@ -24,16 +24,38 @@ using paletrix::load_channels;
 using paletrix::load_field;
 using paletrix::store_field;
 
+// i and q side by side in one SSE2 register: each lane is the same IEEE
+// operations as the scalar expressions
+//   i = (red * 0.595 - green * 0.274) - blue * 0.321
+//   q = (red * 0.211 - green * 0.522) + blue * 0.311
+// where q's last step subtracts the negated product (negation is exact, in
+// every rounding mode, and x - (-p) is x + p).
+using DoublePair = double __attribute__((vector_size(16)));
+
+DoublePair chrominance(const ChannelValues &c)
+{
+    const DoublePair red = {c.red, c.red}, green = {c.green, c.green}, blue = {c.blue, c.blue};
+    const DoublePair sign_of_blue_term = {1.0, -1.0};
+    const DoublePair first = red * DoublePair{0.595, 0.211} - green * DoublePair{0.274, 0.522};
+    return first - (blue * DoublePair{0.321, 0.311}) * sign_of_blue_term;
+}
+
 } // namespace
 
 extern "C" void PALETRIX_CALL ClrRgbToYIQ(const RgbColor *rgb, YiqColor *yiq)
 {
+    // Reading the channels afresh only shows where the records overlap;
+    // apart, the first reading serves all three fields.
+    const bool apart = paletrix::records_apart(rgb, yiq);
     ChannelValues c = load_channels(rgb);
     store_field(yiq, offsetof(YiqColor, y), (c.red * 0.299 + c.blue * 0.114) + c.green * 0.587);
-    c = load_channels(rgb);
-    store_field(yiq, offsetof(YiqColor, i), (c.red * 0.595 - c.green * 0.274) - c.blue * 0.321);
-    c = load_channels(rgb);
-    store_field(yiq, offsetof(YiqColor, q), (c.red * 0.211 - c.green * 0.522) + c.blue * 0.311);
+    if (!apart)
+        c = load_channels(rgb);
+    DoublePair iq = chrominance(c);
+    store_field(yiq, offsetof(YiqColor, i), iq[0]);
+    if (!apart)
+        iq = chrominance(load_channels(rgb));
+    store_field(yiq, offsetof(YiqColor, q), iq[1]);
 }
 
 extern "C" void PALETRIX_CALL ClrYIQToRgb(const YiqColor *yiq, RgbColor *rgb)
