@@ -12,5 +12,10 @@ build_tree bench-native
 build_tree bench-win32
 check_wine
 
-"$root/build/bench-native/bin/paletrix_bench" "$@"
-"$root/cmake/wine-run.sh" "$root/build/bench-win32/bin/paletrix_bench.exe" "$@" | tr -d '\r'
+# One CPU for the whole run keeps the ratios steady on a shared machine.
+pin=()
+if command -v taskset >/dev/null 2>&1; then
+    pin=(taskset -c "${PALETRIX_BENCH_CPU:-0}")
+fi
+"${pin[@]}" "$root/build/bench-native/bin/paletrix_bench" "$@"
+"${pin[@]}" "$root/cmake/wine-run.sh" "$root/build/bench-win32/bin/paletrix_bench.exe" "$@" | tr -d '\r'
