@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds libpaletrix.so and paletrix.dll, then converts a colour through
-# each of them with the example host (under Wine for the DLL).
+# Builds libpaletrix.so and paletrix.dll (32-bit, the product, and 64-bit),
+# then converts a colour through each of them with the example host (under
+# Wine for the DLLs).
 #     ./build.sh [RED GREEN BLUE]
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/scripts/common.sh"
@@ -8,6 +9,7 @@ set -euo pipefail
 install_build_packages
 build_tree native
 build_tree win32
+build_tree win64
 check_wine
 
 [ $# -gt 0 ] || set -- 16 32 58
@@ -16,3 +18,5 @@ echo "== native: build/native/bin/libpaletrix.so"
 "$root/build/native/bin/paletrix-convert" "$@"
 echo "== win32: build/win32/bin/paletrix.dll, under Wine"
 "$root/cmake/wine-run.sh" "$root/build/win32/bin/paletrix-convert.exe" "$@" | tr -d '\r'
+echo "== win64: build/win64/bin/paletrix.dll, under 64-bit Wine"
+"$root/cmake/wine-run.sh" "$root/build/win64/bin/paletrix-convert.exe" "$@" | tr -d '\r'

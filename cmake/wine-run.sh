@@ -1,16 +1,42 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in the project's own prefix, so that no
-# state from the user's home is used and the prefix is created only once.
+# state from the user's home is used and the prefix is created only once:
+# build/wine-prefix for 32-bit programs, build/wine64-prefix (created by the
+# 64-bit loader, so that it is a 64-bit prefix) for 64-bit ones. `--win64`
+# first picks the 64-bit side for a program named without its file.
 # The program's exit code is Wine's exit code.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-export WINEPREFIX="${WINEPREFIX:-$here/../build/wine-prefix}"
+
+# The machine field of a PE image: 8664 for x86-64.
+pe_machine() {
+    local offset
+    offset=$(od -An -tu4 -j60 -N4 "$1" 2>/dev/null | tr -d ' ') || return 0
+    [ -n "$offset" ] && od -An -tx2 -j$((offset + 4)) -N2 "$1" 2>/dev/null | tr -d ' '
+}
+
+bits=32
+if [ "${1:-}" = "--win64" ]; then
+    bits=64
+    shift
+elif [ -f "${1:-}" ] && [ "$(pe_machine "$1")" = "8664" ]; then
+    bits=64
+fi
+
+if [ $bits = 64 ]; then
+    # Debian installs the 64-bit loader outside PATH.
+    loader=$(command -v wine64 || echo /usr/lib/wine/wine64)
+    package="wine64" default_prefix="$here/../build/wine64-prefix"
+else
+    loader=wine package="wine wine32:i386" default_prefix="$here/../build/wine-prefix"
+fi
+export WINEPREFIX="${WINEPREFIX:-$default_prefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
-if ! command -v wine >/dev/null 2>&1; then
-    echo "wine-run: wine is not installed (apt-get install wine wine32:i386)" >&2
+if ! command -v "$loader" >/dev/null 2>&1; then
+    echo "wine-run: $loader is not installed (apt-get install $package)" >&2
     exit 127
 fi
 
@@ -19,7 +45,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     (
         flock 9
         if [ ! -f "$WINEPREFIX/system.reg" ]; then
-            if ! wine wineboot --init >/dev/null 2>&1 || ! wineserver --wait; then
+            if ! "$loader" wineboot --init >/dev/null 2>&1 || ! wineserver --wait; then
                 echo "wine-run: Wine cannot create its prefix in $WINEPREFIX" >&2
                 exit 1
             fi
@@ -27,4 +53,4 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     ) 9>"$WINEPREFIX.lock"
 fi
 
-exec wine "$@"
+exec "$loader" "$@"

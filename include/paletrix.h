@@ -12,12 +12,15 @@
 #ifndef PALETRIX_H
 #define PALETRIX_H
 
-#include <stddef.h>
-
 #define PALETRIX_VERSION_MAJOR 0
 #define PALETRIX_VERSION_MINOR 1
 #define PALETRIX_VERSION_PATCH 0
 #define PALETRIX_VERSION "0.1.0"
+
+/* The resource compiler reads only the version macros above. */
+#ifndef RC_INVOKED
+
+#include <stddef.h>
 
 /* Hosts on Windows declare the functions caller-cleans (__cdecl) whatever
    their compiler's default calling convention is. */
@@ -114,4 +117,5 @@ typedef void (PALETRIX_CALL *ClrYIQToRgbProc)(const YiqColor *, RgbColor *);
 }
 #endif
 
+#endif /* RC_INVOKED */
 #endif /* PALETRIX_H */

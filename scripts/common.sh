@@ -42,7 +42,9 @@ install_packages() {
 }
 
 install_build_packages() {
-    install_packages cmake make g++ gcc-mingw-w64-i686 g++-mingw-w64-i686 wine wine32:i386 googletest
+    install_packages cmake make g++ pkg-config googletest \
+        gcc-mingw-w64-i686 g++-mingw-w64-i686 gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 \
+        wine wine32:i386 wine64
 }
 
 install_fuzz_packages() {
@@ -57,6 +59,7 @@ build_tree() {
         native-sanitize) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALETRIX_SANITIZE=address) ;;
         native-tsan) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALETRIX_SANITIZE=thread -DPALETRIX_EXAMPLES=OFF) ;;
         win32) options=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-w64-mingw32.cmake") ;;
+        win64) options=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/x86_64-w64-mingw32.cmake") ;;
         bench-native) options=(-DPALETRIX_BENCH=ON -DPALETRIX_TESTS=OFF -DPALETRIX_EXAMPLES=OFF) ;;
         bench-win32) options=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-w64-mingw32.cmake"
                               -DPALETRIX_BENCH=ON -DPALETRIX_TESTS=OFF -DPALETRIX_EXAMPLES=OFF) ;;
@@ -74,12 +77,62 @@ build_tree() {
 check_wine() {
     "$root/cmake/wine-run.sh" cmd /c exit 0 ||
         die "Wine cannot run 32-bit programs: apt-get install wine wine32:i386"
+    "$root/cmake/wine-run.sh" --win64 cmd /c exit 0 ||
+        die "Wine cannot run 64-bit programs: apt-get install wine64"
+}
+
+# toolchain_of TREE: the toolchain file a tree is built with, if any.
+toolchain_of() {
+    case "$1" in
+        win32) echo "$root/cmake/i686-w64-mingw32.cmake" ;;
+        win64) echo "$root/cmake/x86_64-w64-mingw32.cmake" ;;
+    esac
+}
+
+# check_installed_package TREE: installs build/TREE into build/TREE-install,
+# builds examples/linked against that package (find_package, the import
+# library on Windows) and runs it.
+check_installed_package() {
+    local tree=$1 prefix="$root/build/$1-install" consumer="$root/build/linked-$1" options=()
+    local toolchain
+    toolchain=$(toolchain_of "$tree")
+    [ -z "$toolchain" ] || options=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
+    echo "== installed package: build/$tree"
+    rm -rf "$prefix"
+    cmake --install "$root/build/$tree" --prefix "$prefix" >/dev/null || die "installing build/$tree failed"
+    cmake -S "$root/examples/linked" -B "$consumer" "${options[@]}" \
+        -Dpaletrix_DIR="$prefix/lib/cmake/paletrix" >/dev/null || die "the consumer of build/$tree does not configure"
+    cmake --build "$consumer" >/dev/null || die "the consumer of build/$tree does not build"
+    if [ -n "$toolchain" ]; then
+        "$root/cmake/wine-run.sh" "$consumer/paletrix-linked.exe" | tr -d '\r'
+    else
+        "$consumer/paletrix-linked" || return 1
+        # The same host, built from the pkg-config file alone.
+        local flags
+        flags=$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs paletrix) ||
+            die "pkg-config does not find the installed paletrix.pc"
+        # shellcheck disable=SC2086
+        cc "$root/examples/linked/main.c" $flags -Wl,-rpath,"$prefix/lib" -o "$consumer/paletrix-linked-pc" &&
+            "$consumer/paletrix-linked-pc"
+    fi
+}
+
+# package_tree TREE: builds the release archive of build/TREE and lists it.
+package_tree() {
+    local archive
+    echo "== release archive: build/$1"
+    (cd "$root/build/$1" && cpack >/dev/null) || die "packaging build/$1 failed"
+    for archive in "$root/build/$1"/paletrix-*.zip "$root/build/$1"/paletrix-*.tar.gz; do
+        [ -f "$archive" ] || continue
+        echo "${archive#"$root/"}:"
+        cmake -E tar tf "$archive" | sed 's/^/  /'
+    done
 }
 
 # run_fuzzer TARGET SECONDS: runs a fuzz target from the seed corpus in
 # tests/fuzz/corpus; what it learns stays in build/fuzz, never in the tree.
 run_fuzzer() {
-    local target=$1 seconds=$2 work="$root/build/fuzz/corpus-$1" log="$root/build/fuzz/$1.log"
+    local target=$1 seconds=$2 work="$root/build/fuzz/corpus-${1#fuzz_}" log="$root/build/fuzz/$1.log"
     mkdir -p "$work"
     echo "fuzzing $target for ${seconds}s"
     if ! (cd "$root/build/fuzz" && "./bin/$target" -max_total_time="$seconds" -print_final_stats=1 \

@@ -25,6 +25,7 @@ TEST(Boundary, OnlyTheSixOrdinalsResolve)
         EXPECT_EQ(find_export(ordinal), nullptr) << "ordinal " << ordinal;
 }
 
+#if defined(__i386__)
 // Pushes the two arguments, calls, and reads the stack pointer before
 // popping them: a caller-cleans function returns with it 8 bytes below
 // where the caller stood.
@@ -51,6 +52,7 @@ TEST(Boundary, CallerRemovesTheArguments)
         EXPECT_EQ(stack_drop_across_call(find_export(f.name), f.inputs.front().data(), out), 8u) << f.name;
     }
 }
+#endif // 64-bit Windows has one calling convention, with no arguments on the stack to remove
 
 using ModuleEntry = BOOL(WINAPI *)(HINSTANCE, DWORD, LPVOID);
 
@@ -58,7 +60,7 @@ ModuleEntry entry_point(HMODULE module)
 {
     const auto *base = reinterpret_cast<const unsigned char *>(module);
     const auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
-    const auto *nt = reinterpret_cast<const IMAGE_NT_HEADERS32 *>(base + dos->e_lfanew);
+    const auto *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
     const void *address = base + nt->OptionalHeader.AddressOfEntryPoint;
     ModuleEntry entry;
     std::memcpy(&entry, &address, sizeof entry);

@@ -49,9 +49,9 @@ protected:
         }
         ASSERT_NE(base_, nullptr);
         const auto *dos = at<IMAGE_DOS_HEADER>(0);
-        nt_ = at<IMAGE_NT_HEADERS32>(static_cast<DWORD>(dos->e_lfanew));
+        nt_ = at<IMAGE_NT_HEADERS>(static_cast<DWORD>(dos->e_lfanew));
         ASSERT_EQ(nt_->Signature, IMAGE_NT_SIGNATURE);
-        ASSERT_EQ(nt_->OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR32_MAGIC);
+        ASSERT_EQ(nt_->OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR_MAGIC);
     }
 
     template <typename T>
@@ -62,7 +62,7 @@ protected:
     }
 
     const unsigned char *base_ = nullptr;
-    const IMAGE_NT_HEADERS32 *nt_ = nullptr;
+    const IMAGE_NT_HEADERS *nt_ = nullptr;
 };
 
 TEST_F(DllImage, ExportDirectoryIsTheFrozenTable)
@@ -123,7 +123,10 @@ TEST_F(DllImage, HardeningFlags)
     const WORD flags = nt_->OptionalHeader.DllCharacteristics;
     EXPECT_TRUE(flags & IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE);
     EXPECT_TRUE(flags & IMAGE_DLLCHARACTERISTICS_NX_COMPAT);
+#if defined(__i386__)
+    // 32-bit only: 64-bit images have table-based exception handling.
     EXPECT_TRUE(flags & IMAGE_DLLCHARACTERISTICS_NO_SEH);
+#endif
 }
 
 #else
