@@ -9,7 +9,7 @@ namespace {
 TEST(CrossBuild, DigestOfEveryOutputIsTheSameOnBothBuilds)
 {
     const std::uint64_t digest = digest_of_every_output(paletrix());
-    // Reached by the native library and by the DLL under Wine alike.
+    // Reached by the native library and by the 32-bit and 64-bit DLLs alike.
     EXPECT_EQ(digest, 0x6E528873C429CFE3u) << std::hex << "digest 0x" << digest;
 }
 
