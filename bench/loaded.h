@@ -23,9 +23,7 @@ void bind_floor(void *library, const char *name, Proc &proc)
 
 inline LoadedLibraries load_libraries(const char *floor_library_file)
 {
-    const Paletrix &lib = paletrix();
-    LoadedLibraries loaded = {lib.hsi_to_rgb, lib.hsb_to_rgb, lib.rgb_to_hsi, lib.rgb_to_hsb,
-                              lib.rgb_to_yiq, lib.yiq_to_rgb, {}, {}, {}, {}, {}, {}, {}};
+    LoadedLibraries loaded = {paletrix(), {}, {}, {}, {}, {}, {}, {}};
     void *floors = load_library(floor_library_file);
     bind_floor(floors, "FloorEmptyCall", loaded.empty);
     bind_floor(floors, "FloorRgbToHsv", loaded.floor_rgb_to_hsv);

@@ -1,5 +1,7 @@
 #include "subjects.h"
 
+#include "every_colour.h"
+
 #include <chrono>
 #include <algorithm>
 #include <cstdint>
@@ -20,9 +22,9 @@ Workload make_workload(const LoadedLibraries &lib)
         HsbColor hsb;
         YiqColor yiq;
         HsiColor hsi;
-        lib.rgb_to_hsb(&c, &hsb);
-        lib.rgb_to_yiq(&c, &yiq);
-        lib.rgb_to_hsi(&c, &hsi);
+        lib.paletrix.rgb_to_hsb(&c, &hsb);
+        lib.paletrix.rgb_to_yiq(&c, &yiq);
+        lib.paletrix.rgb_to_hsi(&c, &hsi);
         w.rgb.push_back(c);
         w.hsb.push_back(hsb);
         w.yiq.push_back(yiq);
@@ -59,12 +61,12 @@ std::vector<Subject> core_subjects(const LoadedLibraries &lib)
         return a;
     }();
     return {
-        {"ClrRgbToHsb", Role::kFunction, "", cycling<RgbColor, HsbColor>(w.rgb, lib.rgb_to_hsb)},
-        {"ClrHsbToRgb", Role::kFunction, "", cycling<HsbColor, RgbColor>(w.hsb, lib.hsb_to_rgb)},
-        {"ClrRgbToYIQ", Role::kFunction, "", cycling<RgbColor, YiqColor>(w.rgb, lib.rgb_to_yiq)},
-        {"ClrYIQToRgb", Role::kFunction, "", cycling<YiqColor, RgbColor>(w.yiq, lib.yiq_to_rgb)},
-        {"ClrRgbToHSI", Role::kFunction, "", cycling<RgbColor, HsiColor>(w.rgb, lib.rgb_to_hsi)},
-        {"ClrHSIToRgb", Role::kFunction, "", cycling<HsiColor, RgbColor>(w.hsi, lib.hsi_to_rgb)},
+        {"ClrRgbToHsb", Role::kFunction, "", cycling<RgbColor, HsbColor>(w.rgb, lib.paletrix.rgb_to_hsb)},
+        {"ClrHsbToRgb", Role::kFunction, "", cycling<HsbColor, RgbColor>(w.hsb, lib.paletrix.hsb_to_rgb)},
+        {"ClrRgbToYIQ", Role::kFunction, "", cycling<RgbColor, YiqColor>(w.rgb, lib.paletrix.rgb_to_yiq)},
+        {"ClrYIQToRgb", Role::kFunction, "", cycling<YiqColor, RgbColor>(w.yiq, lib.paletrix.yiq_to_rgb)},
+        {"ClrRgbToHSI", Role::kFunction, "", cycling<RgbColor, HsiColor>(w.rgb, lib.paletrix.rgb_to_hsi)},
+        {"ClrHSIToRgb", Role::kFunction, "", cycling<HsiColor, RgbColor>(w.hsi, lib.paletrix.hsi_to_rgb)},
         {"empty exported call", Role::kEmptyCall, "", cycling<RgbColor, HsbColor>(w.rgb, lib.empty)},
         {"integer RGB to HSV", Role::kFloor, "ClrRgbToHsb", cycling<RgbColor, HsbColor>(w.rgb, lib.floor_rgb_to_hsv)},
         {"integer HSV to RGB", Role::kFloor, "ClrHsbToRgb", cycling<HsbColor, RgbColor>(w.hsb, lib.floor_hsv_to_rgb)},
@@ -86,23 +88,9 @@ void warm_up(const std::vector<Subject> &subjects)
 double whole_job_seconds(const LoadedLibraries &lib)
 {
     const auto start = std::chrono::steady_clock::now();
-    unsigned sink = 0;
-    for (int colour = 0; colour < (1 << 24); ++colour) {
-        const RgbColor in = {static_cast<unsigned char>(colour >> 16), static_cast<unsigned char>(colour >> 8),
-                             static_cast<unsigned char>(colour)};
-        HsbColor hsb;
-        YiqColor yiq;
-        HsiColor hsi;
-        RgbColor a, b, c;
-        lib.rgb_to_hsb(&in, &hsb);
-        lib.hsb_to_rgb(&hsb, &a);
-        lib.rgb_to_yiq(&in, &yiq);
-        lib.yiq_to_rgb(&yiq, &b);
-        lib.rgb_to_hsi(&in, &hsi);
-        lib.hsi_to_rgb(&hsi, &c);
-        sink += static_cast<unsigned>(a.red + b.green + c.blue);
-    }
-    __asm__ volatile("" : : "r"(sink));
+    convert_every_colour(lib.paletrix, 0, 1, [](const AllOutputs &out) {
+        __asm__ volatile("" : : "r"(&out) : "memory"); // every output is used
+    });
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 

@@ -6,6 +6,7 @@
 #define PALETRIX_BENCH_SUBJECTS_H
 
 #include "floors.h"
+#include "library_under_test.h"
 #include "paletrix.h"
 
 #include <cstddef>
@@ -36,12 +37,7 @@ struct Workload {
 const Workload &workload();
 
 struct LoadedLibraries {
-    ClrHSIToRgbProc hsi_to_rgb;
-    ClrHsbToRgbProc hsb_to_rgb;
-    ClrRgbToHSIProc rgb_to_hsi;
-    ClrRgbToHsbProc rgb_to_hsb;
-    ClrRgbToYIQProc rgb_to_yiq;
-    ClrYIQToRgbProc yiq_to_rgb;
+    Paletrix paletrix;
     // The floor library, built and loaded the same way.
     ClrRgbToHsbProc empty;
     ClrRgbToHsbProc floor_rgb_to_hsv;

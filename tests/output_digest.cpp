@@ -1,5 +1,7 @@
 #include "output_digest.h"
 
+#include "every_colour.h"
+
 #include <cstring>
 
 namespace {
@@ -29,30 +31,14 @@ private:
 std::uint64_t digest_of_every_output(const Paletrix &lib, int first_red, int red_step)
 {
     Digest digest;
-    for (int r = first_red; r < 256; r += red_step) {
-        for (int g = 0; g < 256; ++g) {
-            for (int b = 0; b < 256; ++b) {
-                const RgbColor in = {static_cast<unsigned char>(r), static_cast<unsigned char>(g),
-                                     static_cast<unsigned char>(b)};
-                HsbColor hsb;
-                YiqColor yiq;
-                HsiColor hsi;
-                RgbColor from_hsb, from_yiq, from_hsi;
-                lib.rgb_to_hsb(&in, &hsb);
-                lib.hsb_to_rgb(&hsb, &from_hsb);
-                lib.rgb_to_yiq(&in, &yiq);
-                lib.yiq_to_rgb(&yiq, &from_yiq);
-                lib.rgb_to_hsi(&in, &hsi);
-                lib.hsi_to_rgb(&hsi, &from_hsi);
-                digest.add(hsb);
-                digest.add(yiq);
-                digest.add(hsi);
-                const unsigned char backs[9] = {from_hsb.red, from_hsb.green, from_hsb.blue,
-                                                from_yiq.red, from_yiq.green, from_yiq.blue,
-                                                from_hsi.red, from_hsi.green, from_hsi.blue};
-                digest.add(backs);
-            }
-        }
-    }
+    convert_every_colour(lib, first_red, red_step, [&digest](const AllOutputs &out) {
+        digest.add(out.hsb);
+        digest.add(out.yiq);
+        digest.add(out.hsi);
+        const unsigned char backs[9] = {out.from_hsb.red, out.from_hsb.green, out.from_hsb.blue,
+                                        out.from_yiq.red, out.from_yiq.green, out.from_yiq.blue,
+                                        out.from_hsi.red, out.from_hsi.green, out.from_hsi.blue};
+        digest.add(backs);
+    });
     return digest.value();
 }
