@@ -58,10 +58,10 @@ build_tree() {
         native) ;;
         native-sanitize) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALETRIX_SANITIZE=address) ;;
         native-tsan) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALETRIX_SANITIZE=thread -DPALETRIX_EXAMPLES=OFF) ;;
-        win32) options=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-w64-mingw32.cmake") ;;
-        win64) options=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/x86_64-w64-mingw32.cmake") ;;
+        win32 | win64) options=(-DCMAKE_TOOLCHAIN_FILE="$(toolchain_of "$name")"
+                                -DPALETRIX_REFERENCE_DIGEST="$root/build/native/every-output.digest") ;;
         bench-native) options=(-DPALETRIX_BENCH=ON -DPALETRIX_TESTS=OFF -DPALETRIX_EXAMPLES=OFF) ;;
-        bench-win32) options=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-w64-mingw32.cmake"
+        bench-win32) options=(-DCMAKE_TOOLCHAIN_FILE="$(toolchain_of win32)"
                               -DPALETRIX_BENCH=ON -DPALETRIX_TESTS=OFF -DPALETRIX_EXAMPLES=OFF) ;;
         fuzz) options=(-DPALETRIX_FUZZ=ON -DPALETRIX_TESTS=OFF -DPALETRIX_EXAMPLES=OFF)
               compilers=(CC=clang CXX=clang++) ;;
