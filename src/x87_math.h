@@ -5,8 +5,7 @@
 // Each helper runs its x87 code under the caller's SSE rounding mode (the
 // one every other operation of the library follows, read once per call by
 // the caller of the helper), and restores the caller's control word before
-// it returns. Outside that window the library
-// computes in SSE2 only.
+// it returns. Outside that window the library computes in SSE2 only.
 #ifndef PALETRIX_X87_MATH_H
 #define PALETRIX_X87_MATH_H
 
