@@ -87,10 +87,7 @@ TEST(Boundary, LoadsAndUnloadsRepeatedlyWhileThreadsComeAndGo)
     for (int round = 0; round < 20; ++round) {
         HMODULE module = LoadLibraryA(copy.path());
         ASSERT_NE(module, nullptr) << "round " << round;
-        FARPROC proc = GetProcAddress(module, "ClrRgbToHsb");
-        ASSERT_NE(proc, nullptr);
-        ClrRgbToHsbProc rgb_to_hsb;
-        std::memcpy(&rgb_to_hsb, &proc, sizeof rgb_to_hsb);
+        const auto rgb_to_hsb = bind_function<ClrRgbToHsbProc>(module, "ClrRgbToHsb");
 
         std::atomic<int> wrong{0};
         std::vector<std::thread> threads;

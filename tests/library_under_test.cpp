@@ -51,17 +51,12 @@ void *module()
 template <typename Proc>
 Proc bind(const char *name)
 {
-    void *address = find_export(name);
-    if (!address)
-        fail("missing export", name);
+    const Proc proc = bind_function<Proc>(module(), name);
 #if defined(_WIN32)
     for (int k = 0; k < kExportCount; ++k)
-        if (std::strcmp(kExports[k].name, name) == 0 && find_export(kExports[k].ordinal) != address)
+        if (std::strcmp(kExports[k].name, name) == 0 && find_export(kExports[k].ordinal) != find_export(name))
             fail("ordinal does not lead to", name);
 #endif
-    Proc proc;
-    static_assert(sizeof proc == sizeof address);
-    std::memcpy(&proc, &address, sizeof proc);
     return proc;
 }
 
@@ -100,6 +95,8 @@ void *find_export(int) { return nullptr; }
 #endif
 
 void *find_export(const char *name) { return library_symbol(module(), name); }
+
+void missing_function(const char *name) { fail("missing function", name); }
 
 const Paletrix &paletrix()
 {

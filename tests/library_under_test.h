@@ -6,6 +6,8 @@
 
 #include "paletrix.h"
 
+#include <cstring>
+
 struct Paletrix {
     ClrHSIToRgbProc hsi_to_rgb;
     ClrHsbToRgbProc hsb_to_rgb;
@@ -31,6 +33,23 @@ const Paletrix &paletrix();
 // program); exits with a message where it cannot.
 void *load_library(const char *file);
 void *library_symbol(void *library, const char *name);
+
+// Reports a library that lacks a function, and exits.
+[[noreturn]] void missing_function(const char *name);
+
+// The function `name` of a loaded library, as a pointer of type Proc; exits
+// with a message where the library lacks it.
+template <typename Proc>
+Proc bind_function(void *library, const char *name)
+{
+    void *address = library_symbol(library, name);
+    if (!address)
+        missing_function(name);
+    Proc proc;
+    static_assert(sizeof proc == sizeof address);
+    std::memcpy(&proc, &address, sizeof proc);
+    return proc;
+}
 
 // Looks a name or an ordinal up in the loaded library: nullptr if absent.
 void *find_export(const char *name);
