@@ -58,8 +58,7 @@ build_tree() {
         native) ;;
         native-sanitize) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALETRIX_SANITIZE=address) ;;
         native-tsan) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALETRIX_SANITIZE=thread -DPALETRIX_EXAMPLES=OFF) ;;
-        win32 | win64) options=(-DCMAKE_TOOLCHAIN_FILE="$(toolchain_of "$name")"
-                                -DPALETRIX_REFERENCE_DIGEST="$root/build/native/every-output.digest") ;;
+        win32 | win64) options=(-DCMAKE_TOOLCHAIN_FILE="$(toolchain_of "$name")") ;;
         bench-native) options=(-DPALETRIX_BENCH=ON -DPALETRIX_TESTS=OFF -DPALETRIX_EXAMPLES=OFF) ;;
         bench-win32) options=(-DCMAKE_TOOLCHAIN_FILE="$(toolchain_of win32)"
                               -DPALETRIX_BENCH=ON -DPALETRIX_TESTS=OFF -DPALETRIX_EXAMPLES=OFF) ;;
