@@ -20,8 +20,6 @@
 /* The resource compiler reads only the version macros above. */
 #ifndef RC_INVOKED
 
-#include <stddef.h>
-
 /* Hosts on Windows declare the functions caller-cleans (__cdecl) whatever
    their compiler's default calling convention is. */
 #if defined(_WIN32)
@@ -41,8 +39,9 @@
 extern "C" {
 #endif
 
-/* Hue value of a colour that has none (a grey). */
-#define HUE_UNDEFINED 32767
+/* Hue value of a colour that has none (a grey).  An enumerator, not a
+   macro, so that it survives preprocessing for an FFI (see below). */
+enum { HUE_UNDEFINED = 32767 };
 
 /* 3 bytes, red first. */
 typedef struct RgbColor {
@@ -72,7 +71,12 @@ typedef struct HsiColor {
     double intensity;
 } HsiColor;
 
-/* The layouts are fixed: a compiler that pads them cannot use this ABI. */
+/* The layouts are fixed: a compiler that pads them cannot use this ABI.
+   The header preprocessed as a file of its own (cc -E -P paletrix.h), to
+   give an FFI such as LuaJIT's or cffi its declarations, leaves the checks
+   out: FFIs cannot evaluate offsetof. */
+#if !defined(__INCLUDE_LEVEL__) || __INCLUDE_LEVEL__ > 0
+#include <stddef.h>
 typedef char paletrix_rgb_layout[(sizeof(RgbColor) == 3
     && offsetof(RgbColor, green) == 1 && offsetof(RgbColor, blue) == 2) ? 1 : -1];
 typedef char paletrix_hsb_layout[(sizeof(HsbColor) == 6
@@ -83,6 +87,7 @@ typedef char paletrix_yiq_layout[(sizeof(YiqColor) == 24
 typedef char paletrix_hsi_layout[(sizeof(HsiColor) == 24
     && offsetof(HsiColor, saturation) == 8
     && offsetof(HsiColor, intensity) == 16) ? 1 : -1];
+#endif
 
 /* The exports, in ordinal order (1..6).  Every function reads its whole
    input and writes every field of its output; records may start at any
