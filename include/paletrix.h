@@ -20,6 +20,15 @@
 /* The resource compiler reads only the version macros above. */
 #ifndef RC_INVOKED
 
+/* The layout checks below are for compilers.  The header preprocessed as a
+   file of its own (cc -E -P paletrix.h), which gives an FFI such as
+   LuaJIT's or cffi its declarations, leaves them out: FFIs cannot evaluate
+   offsetof. */
+#if !defined(__INCLUDE_LEVEL__) || __INCLUDE_LEVEL__ > 0
+#  define PALETRIX_CHECK_LAYOUTS
+#  include <stddef.h>
+#endif
+
 /* Hosts on Windows declare the functions caller-cleans (__cdecl) whatever
    their compiler's default calling convention is. */
 #if defined(_WIN32)
@@ -40,7 +49,7 @@ extern "C" {
 #endif
 
 /* Hue value of a colour that has none (a grey).  An enumerator, not a
-   macro, so that it survives preprocessing for an FFI (see below). */
+   macro, so that it survives preprocessing for an FFI (see above). */
 enum { HUE_UNDEFINED = 32767 };
 
 /* 3 bytes, red first. */
@@ -71,12 +80,8 @@ typedef struct HsiColor {
     double intensity;
 } HsiColor;
 
-/* The layouts are fixed: a compiler that pads them cannot use this ABI.
-   The header preprocessed as a file of its own (cc -E -P paletrix.h), to
-   give an FFI such as LuaJIT's or cffi its declarations, leaves the checks
-   out: FFIs cannot evaluate offsetof. */
-#if !defined(__INCLUDE_LEVEL__) || __INCLUDE_LEVEL__ > 0
-#include <stddef.h>
+/* The layouts are fixed: a compiler that pads them cannot use this ABI. */
+#ifdef PALETRIX_CHECK_LAYOUTS
 typedef char paletrix_rgb_layout[(sizeof(RgbColor) == 3
     && offsetof(RgbColor, green) == 1 && offsetof(RgbColor, blue) == 2) ? 1 : -1];
 typedef char paletrix_hsb_layout[(sizeof(HsbColor) == 6
