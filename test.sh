@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Builds every tree and runs every test: native, native under ASan and
-# UBSan, the threads test under TSan, the 32-bit and the 64-bit DLL under
-# Wine; installs each product and builds a host against the installed
-# package; builds and lists the release archives; then runs each fuzz target
-# for PALETRIX_FUZZ_SECONDS (default 60).
+# Builds every tree, warnings as errors, and runs every test: native (with
+# the .NET, Pascal, Python and LuaJIT hosts), native under ASan and UBSan,
+# the threads test under TSan, the 32-bit DLL (with a Pascal host) and the
+# 64-bit DLL under Wine; installs each product and builds a host against
+# the installed package; builds and lists the release archives; then runs
+# each fuzz target for PALETRIX_FUZZ_SECONDS (default 60).
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/scripts/common.sh"
 
+tree_options=(-DPALETRIX_WERROR=ON)
 install_build_packages
 install_fuzz_packages
+install_binding_packages
 build_tree native
 build_tree native-sanitize
 build_tree native-tsan

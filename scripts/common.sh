@@ -51,7 +51,18 @@ install_fuzz_packages() {
     install_packages clang libclang-rt-14-dev
 }
 
-# build_tree NAME: configures (once) and builds build/NAME.
+# The hosts of the bindings' tests: Mono, Free Pascal with its sources (for
+# the win32 cross compiler), LuaJIT, Python with cffi.
+install_binding_packages() {
+    install_packages mono-mcs mono-runtime fp-compiler fpc-source luajit python3 python3-cffi
+}
+
+# Options every tree is configured with, also a tree configured before
+# (test.sh: warnings as errors).
+tree_options=()
+
+# build_tree NAME: configures (once, or every time with tree_options) and
+# builds build/NAME.
 build_tree() {
     local name=$1 dir="$root/build/$1" options=() compilers=()
     case "$name" in
@@ -66,8 +77,9 @@ build_tree() {
               compilers=(CC=clang CXX=clang++) ;;
         *) die "unknown build tree $name" ;;
     esac
-    if [ ! -f "$dir/CMakeCache.txt" ]; then
-        env "${compilers[@]}" cmake -S "$root" -B "$dir" "${options[@]}" || die "configuring build/$name failed"
+    if [ ! -f "$dir/CMakeCache.txt" ] || [ ${#tree_options[@]} -gt 0 ]; then
+        env "${compilers[@]}" cmake -S "$root" -B "$dir" "${options[@]}" "${tree_options[@]}" ||
+            die "configuring build/$name failed"
     fi
     cmake --build "$dir" --parallel "$jobs" || die "building build/$name failed"
 }
