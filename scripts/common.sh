@@ -42,9 +42,14 @@ install_packages() {
 }
 
 install_build_packages() {
-    install_packages cmake make g++ pkg-config googletest \
+    install_packages cmake make g++ pkg-config googletest libmpfr-dev \
         gcc-mingw-w64-i686 g++-mingw-w64-i686 gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 \
         wine wine32:i386 wine64
+}
+
+# Another implementation of the x86-64 processor, for the native suite.
+install_emulator_packages() {
+    install_packages qemu-user
 }
 
 install_fuzz_packages() {
