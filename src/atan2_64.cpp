@@ -56,10 +56,12 @@ Fixed<2> atan_of_small(const Fixed<2> &t)
 Fixed<2> quotient(const Fixed<2> &n, const Fixed<2> &d)
 {
     // g ~ 2^127 / d at 2^-127: d's top 53 bits, divided exactly rounded in
-    // whatever mode the caller has; an integer once scaled.
-    const double top = static_cast<double>(d.limb[1] >> 11);
+    // whatever mode the caller has; an integer once scaled. (Both
+    // conversions are of values below 2^63, which the signed ones take.)
+    const double top = static_cast<double>(static_cast<std::int64_t>(d.limb[1] >> 11));
     const double g0 = 4503599627370496.0 / top; // 2^52 / top, in (1/2, 1]
-    const Fixed<2> g = {{0, static_cast<std::uint64_t>(g0 * 9223372036854775808.0)}};
+    const auto g62 = static_cast<std::uint64_t>(static_cast<std::int64_t>(g0 * 4611686018427387904.0));
+    const Fixed<2> g = {{0, g62 << 1}};
     const Fixed<2> t0 = fixed::shift_left(fixed::mul(n, g), 2);
     const Fixed<2> product = fixed::mul(d, t0);
     if (fixed::less(product, n))

@@ -244,6 +244,11 @@ constexpr inline Fixed<2> scale(const Fixed<2> &a, std::uint64_t factor)
 {
     return from_native(native(a) * factor);
 }
+
+constexpr inline int leading_zeros(const Fixed<2> &a)
+{
+    return a.limb[1] != 0 ? __builtin_clzll(a.limb[1]) : 64 + leading_zeros(a.limb[0]);
+}
 #endif
 
 } // namespace paletrix::fixed
