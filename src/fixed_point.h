@@ -245,11 +245,70 @@ constexpr inline Fixed<2> scale(const Fixed<2> &a, std::uint64_t factor)
     return from_native(native(a) * factor);
 }
 
+#else
+// Two limbs by hand where the target has no 128-bit integer (i686): the
+// same results as the templates above, without their loops.
+constexpr inline Fixed<2> add(const Fixed<2> &a, const Fixed<2> &b)
+{
+    const std::uint64_t lo = a.limb[0] + b.limb[0];
+    return {{lo, a.limb[1] + b.limb[1] + (lo < a.limb[0] ? 1 : 0)}};
+}
+
+constexpr inline Fixed<2> sub(const Fixed<2> &a, const Fixed<2> &b)
+{
+    return {{a.limb[0] - b.limb[0], a.limb[1] - b.limb[1] - (a.limb[0] < b.limb[0] ? 1 : 0)}};
+}
+
+constexpr inline bool less(const Fixed<2> &a, const Fixed<2> &b)
+{
+    return a.limb[1] < b.limb[1] || (a.limb[1] == b.limb[1] && a.limb[0] < b.limb[0]);
+}
+
+constexpr inline bool is_zero(const Fixed<2> &a) { return (a.limb[0] | a.limb[1]) == 0; }
+
+constexpr inline Fixed<2> mul(const Fixed<2> &a, const Fixed<2> &b)
+{
+    const Wide high = mul_64x64(a.limb[1], b.limb[1]);
+    const std::uint64_t cross1 = mul_64x64(a.limb[1], b.limb[0]).hi;
+    const std::uint64_t cross2 = mul_64x64(a.limb[0], b.limb[1]).hi;
+    const std::uint64_t lo1 = high.lo + cross1;
+    const std::uint64_t lo = lo1 + cross2;
+    return {{lo, high.hi + (lo1 < cross1 ? 1 : 0) + (lo < cross2 ? 1 : 0)}};
+}
+
+constexpr inline Fixed<2> shift_right(const Fixed<2> &a, int bits)
+{
+    if (bits >= 128)
+        return {};
+    if (bits >= 64)
+        return {{a.limb[1] >> (bits - 64), 0}};
+    if (bits == 0)
+        return a;
+    return {{(a.limb[0] >> bits) | (a.limb[1] << (64 - bits)), a.limb[1] >> bits}};
+}
+
+constexpr inline Fixed<2> shift_left(const Fixed<2> &a, int bits)
+{
+    if (bits >= 128)
+        return {};
+    if (bits >= 64)
+        return {{0, a.limb[0] << (bits - 64)}};
+    if (bits == 0)
+        return a;
+    return {{a.limb[0] << bits, (a.limb[1] << bits) | (a.limb[0] >> (64 - bits))}};
+}
+
+constexpr inline Fixed<2> scale(const Fixed<2> &a, std::uint64_t factor)
+{
+    const Wide lo = mul_64x64(a.limb[0], factor);
+    return {{lo.lo, lo.hi + a.limb[1] * factor}};
+}
+#endif
+
 constexpr inline int leading_zeros(const Fixed<2> &a)
 {
     return a.limb[1] != 0 ? __builtin_clzll(a.limb[1]) : 64 + leading_zeros(a.limb[0]);
 }
-#endif
 
 } // namespace paletrix::fixed
 
