@@ -61,8 +61,8 @@ build_tree() {
         win32 | win64) options=(-DCMAKE_TOOLCHAIN_FILE="$(toolchain_of "$name")"
                                 -DPALETRIX_REFERENCE_DIGEST="$root/build/native/every-output.digest") ;;
         bench-native) options=(-DPALETRIX_BENCH=ON -DPALETRIX_TESTS=OFF -DPALETRIX_EXAMPLES=OFF) ;;
-        bench-win32) options=(-DCMAKE_TOOLCHAIN_FILE="$(toolchain_of win32)"
-                              -DPALETRIX_BENCH=ON -DPALETRIX_TESTS=OFF -DPALETRIX_EXAMPLES=OFF) ;;
+        bench-win32 | bench-win64) options=(-DCMAKE_TOOLCHAIN_FILE="$(toolchain_of "${name#bench-}")"
+                                    -DPALETRIX_BENCH=ON -DPALETRIX_TESTS=OFF -DPALETRIX_EXAMPLES=OFF) ;;
         fuzz) options=(-DPALETRIX_FUZZ=ON -DPALETRIX_TESTS=OFF -DPALETRIX_EXAMPLES=OFF)
               compilers=(CC=clang CXX=clang++) ;;
         *) die "unknown build tree $name" ;;
