@@ -134,9 +134,12 @@ void print_summary(const std::vector<Timing> &timings, double whole_job, const c
         const Key key{t.name, t.inputs};
         const Timing *floor = floor_of.count(key) ? floor_of[key] : nullptr;
         const Timing *peer = best_peer_of.count(key) ? best_peer_of[key] : nullptr;
+        // A filtered run may leave out the empty call or the floor: 0.00.
+        const double empty_ns = empty.count(t.inputs) ? empty[t.inputs] : 0.0;
         std::printf("%-12s %-8s %8.2f %8.2f %7.2f  %-20s %6.2f  %-36s ", t.name.c_str(), t.inputs.c_str(),
-                    t.median_ns, t.min_ns, t.median_ns / empty[t.inputs], floor ? floor->name.c_str() : "-",
-                    floor ? t.median_ns / floor->median_ns : 0.0, peer ? peer->name.c_str() : "(none found)");
+                    t.median_ns, t.min_ns, empty_ns > 0.0 ? t.median_ns / empty_ns : 0.0,
+                    floor ? floor->name.c_str() : "-", floor ? t.median_ns / floor->median_ns : 0.0,
+                    peer ? peer->name.c_str() : "(none found)");
         if (peer)
             std::printf("%6.2f\n", t.median_ns / peer->median_ns);
         else
