@@ -25,6 +25,7 @@
 #include "math_constants.h"
 #include "transcendental.h"
 
+#include <bit>
 #include <cmath>
 
 namespace paletrix {
@@ -34,6 +35,7 @@ namespace {
 using fixed::Fixed;
 
 constexpr std::uint64_t kErrorUnits = std::uint64_t{1} << 20;
+constexpr std::uint64_t kFraction = (std::uint64_t{1} << 52) - 1; // a double's fraction field
 
 constexpr Fixed<2> inverse_of(std::uint32_t n) { return fixed::div_small(fixed::almost_one<2>(), n); }
 
@@ -58,11 +60,13 @@ Fixed<2> atan_of_small(const Fixed<2> &t)
 Fixed<2> quotient(const Fixed<2> &n, const Fixed<2> &d)
 {
     // g ~ 2^127 / d at 2^-127: d's top 53 bits, divided exactly rounded in
-    // whatever mode the caller has; an integer once scaled. (Both
-    // conversions are of values below 2^63, which the signed ones take.)
-    const double top = static_cast<double>(static_cast<std::int64_t>(d.limb[1] >> 11));
-    const double g0 = 4503599627370496.0 / top; // 2^52 / top, in (1/2, 1]
-    const auto g62 = static_cast<std::uint64_t>(static_cast<std::int64_t>(g0 * 4611686018427387904.0));
+    // whatever mode the caller has. Both conversions go through the bits,
+    // exact and without a conversion instruction (i686 has none for 64-bit
+    // integers outside the x87).
+    const std::uint64_t top = d.limb[1] >> 11; // in [2^52, 2^53)
+    const double g0 = 4503599627370496.0 / std::bit_cast<double>((std::uint64_t{1075} << 52) | (top & kFraction));
+    const std::uint64_t g0_bits = std::bit_cast<std::uint64_t>(g0); // 2^52 / top, in (1/2, 1]
+    const std::uint64_t g62 = ((g0_bits & kFraction) | (kFraction + 1)) << ((g0_bits >> 52) - 1013); // g0 2^62
     const Fixed<2> g = {{0, g62 << 1}};
     const Fixed<2> t0 = fixed::shift_left(fixed::mul(n, g), 2);
     const Fixed<2> product = fixed::mul(d, t0);
