@@ -12,6 +12,7 @@
 //                                     arithmetic, see docs/abi.md)
 #include "paletrix.h"
 #include "channel_to_byte.h"
+#include "fp_env.h"
 #include "record_io.h"
 
 #include <cstdint>
@@ -44,6 +45,7 @@ DoublePair chrominance(const ChannelValues &c)
 
 extern "C" void PALETRIX_CALL ClrRgbToYIQ(const RgbColor *rgb, YiqColor *yiq)
 {
+    const paletrix::FpState fp = paletrix::enter_computing_state();
     // Reading the channels afresh only shows where the records overlap;
     // apart, the first reading serves all three fields.
     const bool apart = paletrix::records_apart(rgb, yiq);
@@ -56,10 +58,12 @@ extern "C" void PALETRIX_CALL ClrRgbToYIQ(const RgbColor *rgb, YiqColor *yiq)
     if (!apart)
         iq = chrominance(load_channels(rgb));
     store_field(yiq, offsetof(YiqColor, q), iq[1]);
+    paletrix::leave_computing_state(fp);
 }
 
 extern "C" void PALETRIX_CALL ClrYIQToRgb(const YiqColor *yiq, RgbColor *rgb)
 {
+    const paletrix::FpState fp = paletrix::enter_computing_state();
     const double y = load_field<double>(yiq, offsetof(YiqColor, y));
     const double i = load_field<double>(yiq, offsetof(YiqColor, i));
     const double q = load_field<double>(yiq, offsetof(YiqColor, q));
@@ -71,4 +75,5 @@ extern "C" void PALETRIX_CALL ClrYIQToRgb(const YiqColor *yiq, RgbColor *rgb)
     store_field(rgb, offsetof(RgbColor, red), ChannelToByte(red));
     store_field(rgb, offsetof(RgbColor, green), ChannelToByte(green));
     store_field(rgb, offsetof(RgbColor, blue), ChannelToByte(blue));
+    paletrix::leave_computing_state(fp);
 }
