@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs a Windows test program under Wine with the native build's digest of
-# every output as the one to match.
-#     with-reference-digest.sh DIGEST_FILE PROGRAM [ARGUMENTS...]
+# Runs a cross-built test program (under Wine or qemu, the runner given first
+# in COMMAND) with the native build's digest of every output as the one to
+# match.
+#     with-reference-digest.sh DIGEST_FILE COMMAND [ARGUMENTS...]
 set -euo pipefail
 reference=$1
 shift
@@ -11,4 +12,4 @@ if [ ! -s "$reference" ]; then
 fi
 PALETRIX_DIGEST_EXPECTED=$(cat "$reference")
 export PALETRIX_DIGEST_EXPECTED
-exec "$(dirname "${BASH_SOURCE[0]}")/wine-run.sh" "$@"
+exec "$@"
