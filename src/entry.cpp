@@ -1,11 +1,12 @@
 // Module entry and start-up of the Windows DLL.
 //
 // The runtime's start-up runs the constructor below on process attach,
-// before the loader's notification reaches DllMain.  Hosts built with
-// mingw-w64 start their threads with a 64-bit x87 significand; the loading
-// thread leaves here with 53 bits and every other control setting as it was.
-// No conversion relies on it: they compute in SSE2 and set what they need.
-#include "x87_math.h"
+// before the loader's notification reaches DllMain. The main thread of a
+// host built with mingw-w64 starts with a 64-bit x87 significand (threads
+// from CreateThread start with 53 bits); the loading thread leaves here
+// with 53 bits and every other control setting as it was. No conversion
+// relies on it: none uses the x87.
+#include "x87_control.h"
 
 #include <windows.h>
 

@@ -15,7 +15,8 @@
 #include "paletrix.h"
 #include "channel_to_byte.h"
 #include "record_io.h"
-#include "x87_math.h"
+#include "fp_env.h"
+#include "transcendental.h"
 
 #include <bit>
 #include <cmath>
@@ -33,7 +34,7 @@ using paletrix::store_field;
 
 // Sign set, quiet, payload zero.
 constexpr double kGreyHue = std::bit_cast<double>(std::uint64_t{0xFFF8000000000000});
-// fsincos leaves angles from here up unreduced.
+// From here up the sine and cosine are NaN.
 constexpr double kLargestReducibleAngle = 9223372036854775808.0; // 2^63
 constexpr double kNoHue = HUE_UNDEFINED;
 
@@ -59,14 +60,18 @@ double hue_of(double u, double w, Rounding rounding)
         if (w > 0.0)
             return 0.0;
     }
-    return paletrix::x87_atan2(u, w, rounding);
+    // The error bound decides the rounding of every pair the channels
+    // give, as the tests check; so the answer needs no second look.
+    paletrix::Extended angle;
+    static_cast<void>(paletrix::atan2_64(u, w, rounding, angle));
+    return paletrix::to_double(angle, rounding);
 }
 
 } // namespace
 
 extern "C" void PALETRIX_CALL ClrRgbToHSI(const RgbColor *rgb, HsiColor *hsi)
 {
-    const Rounding rounding = paletrix::sse_rounding();
+    const Rounding rounding = paletrix::caller_rounding();
     ChannelValues c = load_channels(rgb);
     store_field(hsi, offsetof(HsiColor, intensity), ((c.blue + c.red) + c.green) / 3.0);
 
@@ -82,13 +87,19 @@ extern "C" void PALETRIX_CALL ClrRgbToHSI(const RgbColor *rgb, HsiColor *hsi)
 
 extern "C" void PALETRIX_CALL ClrHSIToRgb(const HsiColor *hsi, RgbColor *rgb)
 {
-    const Rounding rounding = paletrix::sse_rounding();
+    const Rounding rounding = paletrix::caller_rounding();
     const double hue = load_field<double>(hsi, offsetof(HsiColor, hue));
     double u = 0.0, w = 0.0;
     if (hue != kNoHue && !std::isnan(hue)) {
         const double saturation = load_field<double>(hsi, offsetof(HsiColor, saturation));
-        if (std::fabs(hue) < kLargestReducibleAngle) {
-            paletrix::x87_scaled_sincos(hue, saturation, rounding, u, w);
+        if (hue == 0.0) {
+            // sin(+-0) = +-0 and cos(0) = 1, exactly.
+            u = hue * saturation;
+            w = saturation;
+        } else if (std::fabs(hue) < kLargestReducibleAngle) {
+            const paletrix::SinCos of_hue = paletrix::sincos_64(hue, rounding);
+            u = paletrix::scaled_to_double(of_hue.sin, saturation, rounding);
+            w = paletrix::scaled_to_double(of_hue.cos, saturation, rounding);
         } else {
             u = w = std::numeric_limits<double>::quiet_NaN();
         }

@@ -1,0 +1,103 @@
+// atan2(u, w) rounded to a 64-bit significand in the caller's mode.
+//
+// Special cases (the caller's): u = +-0 with w = +-0 or w > 0.
+// Here:
+//   w = +-0              +-pi/2, with the sign of u
+//   u = +-0, w < 0       +-pi, with the sign of u
+//   otherwise            the octant of (w, u) from phi = atan(small/large)
+//
+// Method. With a <= b the smaller and the larger of |u| and |w|, take
+// c = j/256 nearest a/b and t = (256 a - j b) / (256 b + j a), an exact
+// numerator and denominator in 128-bit fixed point, |t| <= 2^-9 (1 + 2^-34);
+// phi = atan(c) + atan(t), atan(c) from a table (to nearest, 2^-129) and
+// atan(t) = t (1 - t^2/3 + ... - t^10/11), whose truncation is below
+// 2^-111.7 |t|. The quotient t comes from a double reciprocal of the
+// denominator's top 53 bits (relative error below 2^-51 in any rounding
+// mode) and one residual correction, which squares that error: |t| 2^-102
+// plus some 20 units of 2^-128. So |phi - atan(a/b)| < 2^-110.5, and the
+// angle, formed at 2^-126 with pi/4 to nearest at 2^-128, is within
+// 2^-109 (2^17 units of 2^-126): relative 2^-99 for every pair of channels,
+// whose angles are at least 2^-9. The test suite checks against MPFR that
+// this bound decides the 64-bit rounding of every pair that the 16,777,216
+// colours give in each rounding mode, so no slower path is needed.
+#include "math_constants.h"
+#include "transcendental.h"
+
+#include <cmath>
+
+namespace paletrix {
+
+namespace {
+
+using fixed::Fixed;
+
+constexpr std::uint64_t kErrorUnits = std::uint64_t{1} << 17;
+
+constexpr Fixed<2> inverse_of(std::uint32_t n) { return fixed::div_small(fixed::almost_one<2>(), n); }
+
+constexpr Fixed<2> kInverseOdd[] = {inverse_of(3), inverse_of(5), inverse_of(7), inverse_of(9), inverse_of(11)};
+
+Fixed<2> from_limbs(const std::uint64_t (&limbs)[2]) { return {{limbs[0], limbs[1]}}; }
+
+// atan(t) for 0 <= t <= 2^-9 (1 + 2^-34), both at 2^-128.
+Fixed<2> atan_of_small(const Fixed<2> &t)
+{
+    const Fixed<2> z = fixed::mul(t, t);
+    Fixed<2> p = kInverseOdd[4];
+    for (int k = 3; k >= 0; --k)
+        p = fixed::sub(kInverseOdd[k], fixed::mul(z, p));
+    return fixed::mul(t, fixed::sub(fixed::almost_one<2>(), fixed::mul(z, p)));
+}
+
+// n / d for 0 <= n < 2^-8.9 d, d >= 2^127 (both as integers), at 2^-128.
+Fixed<2> quotient(const Fixed<2> &n, const Fixed<2> &d)
+{
+    // g ~ 2^127 / d at 2^-127: d's top 53 bits, divided exactly rounded in
+    // whatever mode the caller has; an integer once scaled.
+    const double top = static_cast<double>(d.limb[1] >> 11);
+    const double g0 = 4503599627370496.0 / top; // 2^52 / top, in (1/2, 1]
+    const Fixed<2> g = {{0, static_cast<std::uint64_t>(g0 * 9223372036854775808.0)}};
+    const Fixed<2> t0 = fixed::shift_left(fixed::mul(n, g), 2);
+    const Fixed<2> product = fixed::mul(d, t0);
+    if (fixed::less(product, n))
+        return fixed::add(t0, fixed::shift_left(fixed::mul(fixed::sub(n, product), g), 2));
+    return fixed::sub(t0, fixed::shift_left(fixed::mul(fixed::sub(product, n), g), 2));
+}
+
+} // namespace
+
+bool atan2_64(double u, double w, Rounding mode, Extended &out)
+{
+    const Fixed<2> quarter_pi = from_limbs(constants::kQuarterPi128); // also pi at 2^-126
+    const Fixed<2> half_pi = fixed::shift_right(quarter_pi, 1);      // at 2^-126
+    Fixed<2> angle;                                                   // at 2^-126
+    if (w == 0.0) {
+        angle = half_pi;
+    } else if (u == 0.0) {
+        angle = quarter_pi; // w < 0
+    } else {
+        const double abs_u = std::fabs(u), abs_w = std::fabs(w);
+        const bool steep = abs_u > abs_w;
+        const double small = steep ? abs_w : abs_u, large = steep ? abs_u : abs_w;
+        const Decomposed s = decompose(small), l = decompose(large);
+        const Fixed<2> b = {{0, l.significand}};
+        const Fixed<2> a = fixed::shift_right(Fixed<2>{{0, s.significand}}, l.exponent - s.exponent);
+
+        const int j = static_cast<int>(small / large * 256.0 + 0.5);
+        const Fixed<2> a256 = fixed::shift_left(a, 8), jb = fixed::scale(b, static_cast<std::uint64_t>(j));
+        const bool t_negative = fixed::less(a256, jb);
+        const Fixed<2> numerator = t_negative ? fixed::sub(jb, a256) : fixed::sub(a256, jb);
+        const Fixed<2> denominator = fixed::add(fixed::shift_left(b, 8), fixed::scale(a, static_cast<std::uint64_t>(j)));
+        const int normalise = fixed::leading_zeros(denominator);
+        const Fixed<2> atan_t = atan_of_small(
+            quotient(fixed::shift_left(numerator, normalise), fixed::shift_left(denominator, normalise)));
+        const Fixed<2> atan_c = from_limbs(constants::kAtanOfStep[j]);
+        const Fixed<2> phi = fixed::shift_right(t_negative ? fixed::sub(atan_c, atan_t) : fixed::add(atan_c, atan_t), 2);
+        angle = steep ? fixed::sub(half_pi, phi) : phi;
+        if (w < 0.0)
+            angle = fixed::sub(quarter_pi, angle);
+    }
+    return round_fixed_to_extended(angle, -126, std::signbit(u), kErrorUnits, mode, out);
+}
+
+} // namespace paletrix

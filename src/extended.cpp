@@ -1,0 +1,84 @@
+#include "extended.h"
+
+#include <bit>
+#include <cstdint>
+
+namespace paletrix {
+
+namespace {
+
+using fixed::Fixed;
+
+constexpr int kSignificandBits = 53;
+constexpr int kMaxExponent = 1023;
+constexpr int kMinNormalExponent = -1022;
+constexpr int kSubnormalLsbExponent = -1074;
+
+double with_sign(std::uint64_t magnitude_bits, bool negative)
+{
+    return std::bit_cast<double>(magnitude_bits | (negative ? std::uint64_t{1} << 63 : 0));
+}
+
+// magnitude * 2^lsb_exponent, rounded to double in `mode`.
+double round_to_double(const Fixed<2> &magnitude, int lsb_exponent, bool negative, Rounding mode)
+{
+    const int width = 128 - fixed::leading_zeros(magnitude);
+    if (width == 0)
+        return with_sign(0, negative);
+    const int top = lsb_exponent + width - 1;
+    if (top > kMaxExponent) {
+        const bool to_infinity = mode == Rounding::kToNearest || rounds_magnitude_up(mode, negative);
+        return with_sign(to_infinity ? 0x7FF0000000000000u : 0x7FEFFFFFFFFFFFFFu, negative);
+    }
+    const int dropped = top >= kMinNormalExponent ? width - kSignificandBits : kSubnormalLsbExponent - lsb_exponent;
+    std::uint64_t kept;
+    if (dropped <= 0) {
+        kept = magnitude.limb[0] << -dropped;
+    } else if (dropped > 128) {
+        // Below half the least subnormal.
+        kept = rounds_magnitude_up(mode, negative) ? 1 : 0;
+    } else {
+        kept = fixed::shift_right(magnitude, dropped).limb[0];
+        const Fixed<2> rest = fixed::sub(magnitude, fixed::shift_left(fixed::shift_right(magnitude, dropped), dropped));
+        bool up;
+        if (mode == Rounding::kToNearest) {
+            Fixed<2> half = {};
+            half.limb[(dropped - 1) / 64] = std::uint64_t{1} << ((dropped - 1) % 64);
+            up = fixed::less(half, rest) || (!fixed::less(rest, half) && (kept & 1) != 0);
+        } else {
+            up = !fixed::is_zero(rest) && rounds_magnitude_up(mode, negative);
+        }
+        kept += up ? 1 : 0;
+    }
+    // A normal significand carries its leading bit into the exponent field,
+    // so rounding up to the next binade, to the least normal or to
+    // infinity needs no special case.
+    const std::uint64_t biased_below = top >= kMinNormalExponent ? static_cast<std::uint64_t>(top + 1022) : 0;
+    return with_sign((biased_below << 52) + kept, negative);
+}
+
+} // namespace
+
+double to_double(const Extended &x, Rounding mode)
+{
+    return round_to_double({{x.significand, 0}}, x.exponent - 63, x.negative, mode);
+}
+
+double scaled_to_double(const Extended &x, double scale, Rounding mode)
+{
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(scale);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t fraction = bits & 0x000FFFFFFFFFFFFFu;
+    if (biased == 0x7FF || (biased == 0 && fraction == 0)) {
+        // Zero, infinity or NaN: the sign of x times scale, which IEEE
+        // multiplication gives exactly.
+        return (x.negative ? -1.0 : 1.0) * scale;
+    }
+    const std::uint64_t significand = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+    const int lsb = biased == 0 ? kSubnormalLsbExponent : biased - 1075;
+    const fixed::Wide product = fixed::mul_64x64(x.significand, significand);
+    return round_to_double({{product.lo, product.hi}}, x.exponent - 63 + lsb, x.negative != (bits >> 63 != 0),
+                           mode);
+}
+
+} // namespace paletrix

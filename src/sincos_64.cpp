@@ -1,0 +1,211 @@
+// Sine and cosine rounded to a 64-bit significand in the caller's mode.
+//
+// Special cases (the caller's): zero, infinities, NaN and |angle| >= 2^63.
+// Here:
+//   |angle| < 2^-32      sin = angle, cos = 1, each less than a quarter of
+//                        a unit of the 64th bit away on a known side: the
+//                        rounding follows from the mode alone
+//   otherwise            fast path, then the accurate path where the fast
+//                        path's bound leaves the rounding open
+//
+// Reduction. angle 2/pi = k + f, |f| <= 1/2, from the exact product of the
+// angle's 53-bit significand with 2/pi cut to 256 bits (fast path) or 640
+// bits (accurate path). Below 2^63 the error of y is under 2^-193 (2^-577),
+// and |f| is never below 2^-63, so f keeps 129 (384) good bits; k mod 4
+// picks the quadrant.
+//
+// Fast path (128-bit fixed point). |f| = j/512 + d, 0 <= d < 2^-9, with
+// sin and cos of (j/512) pi/2 from a table (to nearest) and
+//   sin(pi/2 d) = 2 d (pi/4 - ... ), terms to d^11,
+//   cos(pi/2 d) = 1 - ..., terms to d^10,
+// whose truncations are below 2^-129 and 2^-128; for j = 0 the sine is
+// formed from d normalised, so it keeps its relative accuracy. Each
+// multiplication truncates by less than 4 units of 2^-128; summed through
+// the polynomials and the table step, the results are within 64 units of
+// their last bit: at most 2^-113 relative, as sin and cos of |r| are at
+// least 2^-8.4 when j > 0. So the rounding is open only where the exact
+// value lies within about 2^-49 units of the 64th bit of a boundary.
+//
+// Accurate path (384-bit fixed point): r = f pi/2 normalised, Taylor
+// series to r^77 by Horner's rule with exact small divisors, within 2^12
+// units of 2^-384 relative. A boundary within that distance would need an
+// angle whose sine or cosine agrees with a 64-bit boundary to some 300
+// bits; among the 2^64 doubles the expected number of such angles is below
+// 2^-230, so this path decides every angle.
+#include "math_constants.h"
+#include "transcendental.h"
+
+namespace paletrix {
+
+namespace {
+
+using fixed::Fixed;
+
+constexpr double kTinyAngle = 0x1p-32;
+constexpr std::uint64_t kFastErrorUnits = 64;
+constexpr std::uint64_t kAccurateErrorUnits = std::uint64_t{1} << 12;
+constexpr std::uint32_t kAccurateTerms = 38;
+
+template <int N>
+struct Reduced {
+    Fixed<N> fraction; // |f| at 2^-64N
+    unsigned quadrant;
+    bool negative; // f < 0
+};
+
+// |x| 2/pi, with 2/pi cut to C limbs, f to F limbs.
+template <int C, int F>
+Reduced<F> reduce(const Decomposed &x)
+{
+    static_assert(F < C);
+    Fixed<C + 1> product = {};
+    for (int k = 0; k < C; ++k)
+        product.limb[k] = constants::kTwoOverPi[10 - C + k];
+    product = fixed::scale(product, x.significand);
+    // Bit 64 C - exponent of the product has weight 1; keep F limbs below
+    // it and one above.
+    const Fixed<C + 1> window = fixed::shift_right(product, 64 * (C - F) - x.exponent);
+    Reduced<F> r;
+    for (int k = 0; k < F; ++k)
+        r.fraction.limb[k] = window.limb[k];
+    std::uint64_t k_int = window.limb[F];
+    r.negative = (r.fraction.limb[F - 1] >> 63) != 0;
+    if (r.negative) {
+        ++k_int;
+        r.fraction = fixed::sub(Fixed<F>{}, r.fraction);
+    }
+    r.quadrant = static_cast<unsigned>(k_int & 3);
+    return r;
+}
+
+template <int N>
+struct Approximation {
+    Fixed<N> magnitude;
+    int lsb_exponent;
+};
+
+// sin and cos of the angle from those of |r|, by quadrant and signs.
+template <int N>
+bool from_quadrant(const Approximation<N> &sin_r, const Approximation<N> &cos_r, std::uint64_t error,
+                   unsigned quadrant, bool r_negative, bool angle_negative, Rounding mode, SinCos &out)
+{
+    const bool odd = (quadrant & 1) != 0, lower = (quadrant & 2) != 0;
+    const Approximation<N> &sine = odd ? cos_r : sin_r, &cosine = odd ? sin_r : cos_r;
+    const bool sine_negative = (odd ? lower : r_negative != lower) != angle_negative;
+    const bool cosine_negative = odd ? r_negative != !lower : lower;
+    const bool sin_decided = round_fixed_to_extended(sine.magnitude, sine.lsb_exponent, sine_negative, error,
+                                                     mode, out.sin);
+    const bool cos_decided = round_fixed_to_extended(cosine.magnitude, cosine.lsb_exponent, cosine_negative,
+                                                     error, mode, out.cos);
+    return sin_decided && cos_decided;
+}
+
+Fixed<2> from_limbs(const std::uint64_t (&limbs)[2]) { return {{limbs[0], limbs[1]}}; }
+
+// sin(pi/2 d) / (2 d) for z = d^2 < 2^-18, at 2^-128.
+Fixed<2> sine_series(const Fixed<2> &z)
+{
+    Fixed<2> p = from_limbs(constants::kSinCoefficients[5]);
+    for (int k = 4; k >= 0; --k)
+        p = fixed::sub(from_limbs(constants::kSinCoefficients[k]), fixed::mul(z, p));
+    return p;
+}
+
+// cos(pi/2 d) for z = d^2 < 2^-18, at 2^-128. The first coefficient is
+// stored halved.
+Fixed<2> cosine_series(const Fixed<2> &z)
+{
+    Fixed<2> p = from_limbs(constants::kCosCoefficients[4]);
+    for (int k = 3; k >= 1; --k)
+        p = fixed::sub(from_limbs(constants::kCosCoefficients[k]), fixed::mul(z, p));
+    const Fixed<2> half_first = fixed::sub(from_limbs(constants::kCosCoefficients[0]),
+                                           fixed::shift_right(fixed::mul(z, p), 1));
+    return fixed::sub(fixed::almost_one<2>(), fixed::shift_left(fixed::mul(z, half_first), 1));
+}
+
+// |angle| < 2^-32: sin is below |angle| and cos below 1, each by less
+// than a quarter of a unit of the 64th bit.
+SinCos tiny_sincos(double angle, Rounding mode)
+{
+    const bool negative = angle < 0.0;
+    const Decomposed x = decompose(angle);
+    Extended sine = {x.significand << 11, x.exponent + 52, negative};
+    if (mode != Rounding::kToNearest && !rounds_magnitude_up(mode, negative)) {
+        if (sine.significand == std::uint64_t{1} << 63) {
+            sine.significand = ~std::uint64_t{0};
+            --sine.exponent;
+        } else {
+            --sine.significand;
+        }
+    }
+    const bool cos_down = mode == Rounding::kTowardZero || mode == Rounding::kDownward;
+    const Extended cosine = cos_down ? Extended{~std::uint64_t{0}, -1, false} : Extended{std::uint64_t{1} << 63, 0, false};
+    return {sine, cosine};
+}
+
+} // namespace
+
+bool sincos_64_fast(double angle, Rounding mode, SinCos &out)
+{
+    const Reduced<3> r = reduce<4, 3>(decompose(angle));
+    const unsigned j = static_cast<unsigned>(r.fraction.limb[2] >> 55);
+    Approximation<2> sin_r, cos_r;
+    if (j == 0) {
+        const int shift = fixed::leading_zeros(r.fraction);
+        if (shift == 192)
+            return false;
+        const Fixed<2> d = fixed::top_of<2>(fixed::shift_left(r.fraction, shift)); // d 2^(128 + shift)
+        const Fixed<2> z = fixed::shift_right(fixed::mul(d, d), 2 * shift);
+        sin_r = {fixed::mul(d, sine_series(z)), -127 - shift};
+        cos_r = {cosine_series(z), -128};
+    } else {
+        Fixed<3> below_step = r.fraction;
+        below_step.limb[2] &= (std::uint64_t{1} << 55) - 1;
+        const Fixed<2> d = fixed::top_of<2>(below_step);
+        const Fixed<2> z = fixed::mul(d, d);
+        const Fixed<2> sin_d = fixed::shift_left(fixed::mul(d, sine_series(z)), 1);
+        const Fixed<2> cos_d = cosine_series(z);
+        const Fixed<2> sin_a = from_limbs(constants::kSinCosOfStep[j][0]);
+        const Fixed<2> cos_a = from_limbs(constants::kSinCosOfStep[j][1]);
+        sin_r = {fixed::add(fixed::mul(sin_a, cos_d), fixed::mul(cos_a, sin_d)), -128};
+        cos_r = {fixed::sub(fixed::mul(cos_a, cos_d), fixed::mul(sin_a, sin_d)), -128};
+    }
+    return from_quadrant(sin_r, cos_r, kFastErrorUnits, r.quadrant, r.negative, angle < 0.0, mode, out);
+}
+
+SinCos sincos_64_accurate(double angle, Rounding mode)
+{
+    const Reduced<7> r = reduce<10, 7>(decompose(angle));
+    const int f_shift = fixed::leading_zeros(r.fraction);
+    const Fixed<6> f = fixed::top_of<6>(fixed::shift_left(r.fraction, f_shift)); // |f| 2^(384 + f_shift)
+    const Fixed<6> quarter_pi = {{constants::kQuarterPi[0], constants::kQuarterPi[1], constants::kQuarterPi[2],
+                                  constants::kQuarterPi[3], constants::kQuarterPi[4], constants::kQuarterPi[5]}};
+    const Fixed<6> r_unnormalised = fixed::mul(f, quarter_pi); // |r| 2^(383 + f_shift)
+    const int r_shift = fixed::leading_zeros(r_unnormalised);
+    const Fixed<6> radius = fixed::shift_left(r_unnormalised, r_shift);
+    const int scale = f_shift + r_shift - 1; // |r| = radius 2^(-384 - scale)
+    const Fixed<6> z = fixed::shift_right(fixed::mul(radius, radius), 2 * scale);
+
+    Fixed<6> sine = fixed::almost_one<6>(), cosine = fixed::almost_one<6>();
+    for (std::uint32_t k = kAccurateTerms; k >= 1; --k) {
+        sine = fixed::sub(fixed::almost_one<6>(), fixed::div_small(fixed::mul(z, sine), (2 * k) * (2 * k + 1)));
+        cosine = fixed::sub(fixed::almost_one<6>(), fixed::div_small(fixed::mul(z, cosine), (2 * k - 1) * (2 * k)));
+    }
+    const Approximation<6> sin_r = {fixed::mul(radius, sine), -384 - scale};
+    const Approximation<6> cos_r = {cosine, -384};
+    SinCos out;
+    from_quadrant(sin_r, cos_r, kAccurateErrorUnits, r.quadrant, r.negative, angle < 0.0, mode, out);
+    return out;
+}
+
+SinCos sincos_64(double angle, Rounding mode)
+{
+    if (angle > -kTinyAngle && angle < kTinyAngle)
+        return tiny_sincos(angle, mode);
+    SinCos out;
+    if (sincos_64_fast(angle, mode, out))
+        return out;
+    return sincos_64_accurate(angle, mode);
+}
+
+} // namespace paletrix

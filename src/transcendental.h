@@ -1,0 +1,33 @@
+// The library's own atan2, sine and cosine: the exact value rounded to a
+// 64-bit significand in the caller's rounding mode, the same bits on every
+// processor. Method and error bounds at the top of atan2_64.cpp and
+// sincos_64.cpp.
+#ifndef PALETRIX_TRANSCENDENTAL_H
+#define PALETRIX_TRANSCENDENTAL_H
+
+#include "extended.h"
+
+namespace paletrix {
+
+// atan2(u, w) for finite u and w, not u = 0 with w >= 0, whose smaller
+// magnitude, where not zero, is at least 2^-20 times the larger (every
+// pair the channels give is).
+// Returns whether its error bound decided the rounding, which the tests
+// check for every such pair.
+bool atan2_64(double u, double w, Rounding mode, Extended &out);
+
+struct SinCos {
+    Extended sin, cos;
+};
+
+// Sine and cosine of a finite angle with 0 < |angle| < 2^63.
+SinCos sincos_64(double angle, Rounding mode);
+
+// The two paths of sincos_64, for the tests: the fast one reports whether
+// its error bound decided both roundings; the accurate one always answers.
+bool sincos_64_fast(double angle, Rounding mode, SinCos &out);
+SinCos sincos_64_accurate(double angle, Rounding mode);
+
+} // namespace paletrix
+
+#endif

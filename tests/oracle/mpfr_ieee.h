@@ -1,0 +1,88 @@
+// IEEE double arithmetic in a chosen rounding mode, done by MPFR: the
+// oracle's model of what the library computes, independent of this
+// compiler's floating-point code and of the thread's rounding mode.
+#ifndef PALETRIX_TESTS_MPFR_IEEE_H
+#define PALETRIX_TESTS_MPFR_IEEE_H
+
+#include "extended.h"
+
+#include <mpfr.h>
+
+#include <cstdint>
+
+class MpfrValue {
+public:
+    explicit MpfrValue(mpfr_prec_t precision = 53) { mpfr_init2(v_, precision); }
+    ~MpfrValue() { mpfr_clear(v_); }
+    MpfrValue(const MpfrValue &) = delete;
+    MpfrValue &operator=(const MpfrValue &) = delete;
+    mpfr_ptr get() { return v_; }
+    mpfr_srcptr get() const { return v_; }
+
+private:
+    mpfr_t v_;
+};
+
+inline mpfr_rnd_t mpfr_mode(paletrix::Rounding mode)
+{
+    switch (mode) {
+    case paletrix::Rounding::kDownward: return MPFR_RNDD;
+    case paletrix::Rounding::kUpward: return MPFR_RNDU;
+    case paletrix::Rounding::kTowardZero: return MPFR_RNDZ;
+    case paletrix::Rounding::kToNearest: break;
+    }
+    return MPFR_RNDN;
+}
+
+// x rounded to double in `mode`, with IEEE overflow and gradual underflow.
+inline double ieee_double(mpfr_srcptr x, mpfr_rnd_t mode)
+{
+    MpfrValue wide(53);
+    int inexact = mpfr_set(wide.get(), x, mode);
+    const mpfr_exp_t emin = mpfr_get_emin(), emax = mpfr_get_emax();
+    mpfr_set_emin(-1073);
+    mpfr_set_emax(1024);
+    inexact = mpfr_check_range(wide.get(), inexact, mode);
+    mpfr_subnormalize(wide.get(), inexact, mode);
+    const double d = mpfr_get_d(wide.get(), mode);
+    mpfr_set_emin(emin);
+    mpfr_set_emax(emax);
+    return d;
+}
+
+enum class Op { kAdd, kSub, kMul, kDiv };
+
+// a op b as one IEEE operation in `mode`.
+inline double ieee(double a, Op op, double b, mpfr_rnd_t mode)
+{
+    MpfrValue x(53), y(53), r(200);
+    mpfr_set_d(x.get(), a, MPFR_RNDN);
+    mpfr_set_d(y.get(), b, MPFR_RNDN);
+    switch (op) {
+    case Op::kAdd: mpfr_add(r.get(), x.get(), y.get(), mode); break;
+    case Op::kSub: mpfr_sub(r.get(), x.get(), y.get(), mode); break;
+    case Op::kMul: mpfr_mul(r.get(), x.get(), y.get(), mode); break;
+    case Op::kDiv: mpfr_div(r.get(), x.get(), y.get(), mode); break;
+    }
+    return ieee_double(r.get(), mode);
+}
+
+inline double ieee_sqrt(double a, mpfr_rnd_t mode)
+{
+    MpfrValue x(53), r(53);
+    mpfr_set_d(x.get(), a, MPFR_RNDN);
+    mpfr_sqrt(r.get(), x.get(), mode);
+    return mpfr_get_d(r.get(), mode);
+}
+
+// The exact value of an Extended, into a variable of 64 bits or more.
+inline void set_extended(mpfr_ptr out, const paletrix::Extended &x)
+{
+    static_assert(sizeof(unsigned long) == 8, "64-bit host");
+    mpfr_set_ui(out, static_cast<unsigned long>(x.significand), MPFR_RNDN);
+    mpfr_mul_2si(out, out, x.exponent - 63, MPFR_RNDN);
+    if (x.negative)
+        mpfr_neg(out, out, MPFR_RNDN);
+}
+
+#endif

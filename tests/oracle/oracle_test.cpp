@@ -1,0 +1,326 @@
+// The library's transcendentals and HSI outputs against MPFR: every pair
+// (u, w) and every hue that the 16,777,216 colours give, in all four
+// rounding modes, then random and hard angles for both paths of the sine
+// and cosine, and the rounding of products to double.
+#include "extended.h"
+#include "mpfr_ieee.h"
+#include "test_support.h"
+#include "transcendental.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+using paletrix::Extended;
+using paletrix::Rounding;
+
+struct Mode {
+    Rounding rounding;
+    mpfr_rnd_t mpfr;
+    int fenv;
+    const char *name;
+};
+const Mode kModes[] = {
+    {Rounding::kToNearest, MPFR_RNDN, FE_TONEAREST, "to nearest"},
+    {Rounding::kDownward, MPFR_RNDD, FE_DOWNWARD, "downward"},
+    {Rounding::kUpward, MPFR_RNDU, FE_UPWARD, "upward"},
+    {Rounding::kTowardZero, MPFR_RNDZ, FE_TOWARDZERO, "toward zero"},
+};
+
+// The library as a host loads it (the oracle runs natively only).
+ClrRgbToHSIProc loaded_rgb_to_hsi()
+{
+    void *library = dlopen(PALETRIX_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return nullptr;
+    ClrRgbToHSIProc proc;
+    void *address = dlsym(library, "ClrRgbToHSI");
+    static_assert(sizeof proc == sizeof address);
+    std::memcpy(&proc, &address, sizeof proc);
+    return proc;
+}
+
+const double kGreyHue = std::bit_cast<double>(std::uint64_t{0xFFF8000000000000});
+
+bool equals(const Extended &x, mpfr_srcptr expected)
+{
+    MpfrValue value(64);
+    set_extended(value.get(), x);
+    return mpfr_equal_p(value.get(), expected) != 0;
+}
+
+std::string show(mpfr_srcptr x)
+{
+    char text[128];
+    mpfr_snprintf(text, sizeof text, "%.25Rg", x);
+    return text;
+}
+
+// One colour for each distinct pair (2R - G - B, G - B): u and w, and so
+// hue and saturation, depend on nothing else.
+struct Pairs {
+    std::vector<Rgb> representative;
+    std::vector<int> index; // by (2R - G - B + 510) * 511 + (G - B + 255)
+};
+
+int pair_key(int r, int g, int b) { return (2 * r - g - b + 510) * 511 + (g - b + 255); }
+
+const Pairs &pairs()
+{
+    static const Pairs p = [] {
+        Pairs q;
+        q.index.assign(1021 * 511, -1);
+        for (int r = 0; r < 256; ++r)
+            for (int g = 0; g < 256; ++g)
+                for (int b = 0; b < 256; ++b) {
+                    int &slot = q.index[static_cast<std::size_t>(pair_key(r, g, b))];
+                    if (slot < 0) {
+                        slot = static_cast<int>(q.representative.size());
+                        q.representative.push_back({r, g, b});
+                    }
+                }
+        return q;
+    }();
+    return p;
+}
+
+// What ClrRgbToHSI computes for a pair, modelled step by step in MPFR.
+struct PlaneModel {
+    double u, w, hue, saturation;
+    Extended hue_64; // the atan2 before its rounding to double, where taken
+};
+
+PlaneModel model_plane(const Rgb &c, const Mode &m)
+{
+    const mpfr_rnd_t rnd = m.mpfr;
+    const double root6 = ieee_sqrt(6.0, rnd), root2 = ieee_sqrt(2.0, rnd);
+    const double r = c.red, g = c.green, b = c.blue;
+    PlaneModel p = {};
+    p.u = ieee(ieee(ieee(r, Op::kMul, 2.0, rnd), Op::kSub, g, rnd), Op::kSub, b, rnd);
+    p.u = ieee(p.u, Op::kDiv, root6, rnd);
+    p.w = ieee(ieee(g, Op::kSub, b, rnd), Op::kDiv, root2, rnd);
+    p.saturation = ieee_sqrt(ieee(ieee(p.u, Op::kMul, p.u, rnd), Op::kAdd, ieee(p.w, Op::kMul, p.w, rnd), rnd), rnd);
+    if (p.u == 0.0 && p.w == 0.0) {
+        p.hue = kGreyHue;
+    } else if (p.u == 0.0 && p.w > 0.0) {
+        p.hue = 0.0;
+    } else {
+        MpfrValue u(53), w(53), angle(64);
+        mpfr_set_d(u.get(), p.u, MPFR_RNDN);
+        mpfr_set_d(w.get(), p.w, MPFR_RNDN);
+        mpfr_atan2(angle.get(), u.get(), w.get(), rnd);
+        p.hue = ieee_double(angle.get(), rnd);
+    }
+    return p;
+}
+
+TEST(Atan2Oracle, EveryPairOfChannelsInEveryModeIsDecidedAndExact)
+{
+    for (const Mode &m : kModes) {
+        long long checked = 0, failures = 0;
+        for (const Rgb &c : pairs().representative) {
+            const PlaneModel p = model_plane(c, m);
+            if (p.u == 0.0 && p.w >= 0.0)
+                continue; // the caller's rules
+            MpfrValue u(53), w(53), expected(64);
+            mpfr_set_d(u.get(), p.u, MPFR_RNDN);
+            mpfr_set_d(w.get(), p.w, MPFR_RNDN);
+            mpfr_atan2(expected.get(), u.get(), w.get(), m.mpfr);
+            Extended got;
+            const bool decided = paletrix::atan2_64(p.u, p.w, m.rounding, got);
+            ++checked;
+            if (!decided || !equals(got, expected.get()) ||
+                bits(paletrix::to_double(got, m.rounding)) != bits(p.hue)) {
+                if (++failures <= 5)
+                    ADD_FAILURE() << m.name << " " << c << ": decided " << decided << ", expected "
+                                  << show(expected.get());
+            }
+        }
+        EXPECT_EQ(failures, 0) << m.name;
+        EXPECT_GT(checked, 190000) << m.name;
+    }
+}
+
+// Every colour through the loaded library: hue, saturation and intensity
+// as the model gives them.
+TEST(HsiOracle, EveryColourForwardInEveryMode)
+{
+    const ClrRgbToHSIProc rgb_to_hsi = loaded_rgb_to_hsi();
+    ASSERT_NE(rgb_to_hsi, nullptr) << PALETRIX_LIBRARY_PATH;
+    for (const Mode &m : kModes) {
+        std::vector<PlaneModel> plane;
+        plane.reserve(pairs().representative.size());
+        for (const Rgb &c : pairs().representative)
+            plane.push_back(model_plane(c, m));
+        double intensity_of_sum[766];
+        for (int sum = 0; sum < 766; ++sum)
+            intensity_of_sum[sum] = ieee(static_cast<double>(sum), Op::kDiv, 3.0, m.mpfr);
+
+        const RoundingMode mode(m.fenv);
+        long long failures = 0;
+        for (int r = 0; r < 256; ++r)
+            for (int g = 0; g < 256; ++g)
+                for (int b = 0; b < 256; ++b) {
+                    const RgbColor in = to_record({r, g, b});
+                    HsiColor out;
+                    rgb_to_hsi(&in, &out);
+                    const PlaneModel &p = plane[static_cast<std::size_t>(
+                        pairs().index[static_cast<std::size_t>(pair_key(r, g, b))])];
+                    if (bits(out.hue) != bits(p.hue) || bits(out.saturation) != bits(p.saturation) ||
+                        bits(out.intensity) != bits(intensity_of_sum[r + g + b])) {
+                        if (++failures <= 5)
+                            ADD_FAILURE() << m.name << " " << Rgb{r, g, b} << ": hue " << describe(out.hue)
+                                          << " vs " << describe(p.hue) << ", saturation "
+                                          << describe(out.saturation) << " vs " << describe(p.saturation);
+                    }
+                }
+        EXPECT_EQ(failures, 0) << m.name;
+    }
+}
+
+// sin and cos of `angle` rounded to 64 bits in `m`, by MPFR.
+void expected_sincos(double angle, const Mode &m, mpfr_ptr sine, mpfr_ptr cosine)
+{
+    MpfrValue x(53);
+    mpfr_set_d(x.get(), angle, MPFR_RNDN);
+    mpfr_set_prec(sine, 64);
+    mpfr_set_prec(cosine, 64);
+    mpfr_sin(sine, x.get(), m.mpfr);
+    mpfr_cos(cosine, x.get(), m.mpfr);
+}
+
+// Checks sincos_64, and either path alone, for one angle and mode.
+// Returns false on a mismatch (reported once per angle).
+bool check_sincos(double angle, const Mode &m, long long &fast_undecided)
+{
+    MpfrValue sine(64), cosine(64);
+    expected_sincos(angle, m, sine.get(), cosine.get());
+    const paletrix::SinCos got = paletrix::sincos_64(angle, m.rounding);
+    bool ok = equals(got.sin, sine.get()) && equals(got.cos, cosine.get());
+    if (std::fabs(angle) >= 0x1p-32) {
+        paletrix::SinCos fast;
+        if (paletrix::sincos_64_fast(angle, m.rounding, fast))
+            ok = ok && equals(fast.sin, sine.get()) && equals(fast.cos, cosine.get());
+        else
+            ++fast_undecided;
+        const paletrix::SinCos accurate = paletrix::sincos_64_accurate(angle, m.rounding);
+        ok = ok && equals(accurate.sin, sine.get()) && equals(accurate.cos, cosine.get());
+    }
+    if (!ok)
+        ADD_FAILURE() << m.name << " angle " << describe(angle) << ": expected sin " << show(sine.get()) << ", cos "
+                      << show(cosine.get());
+    return ok;
+}
+
+std::vector<double> every_hue()
+{
+    std::vector<double> hues;
+    for (const Mode &m : kModes)
+        for (const Rgb &c : pairs().representative) {
+            const double hue = model_plane(c, m).hue;
+            if (!std::isnan(hue) && hue != 0.0)
+                hues.push_back(hue);
+        }
+    std::sort(hues.begin(), hues.end());
+    hues.erase(std::unique(hues.begin(), hues.end()), hues.end());
+    return hues;
+}
+
+TEST(SinCosOracle, EveryHueOfEveryColourInEveryMode)
+{
+    const std::vector<double> hues = every_hue();
+    EXPECT_GT(hues.size(), 190000u);
+    for (const Mode &m : kModes) {
+        long long failures = 0, undecided = 0;
+        for (double hue : hues)
+            if (!check_sincos(hue, m, undecided) && ++failures >= 5)
+                break;
+        EXPECT_EQ(failures, 0) << m.name;
+        std::printf("%s: %zu hues, fast path undecided for %lld\n", m.name, hues.size(), undecided);
+    }
+}
+
+// Angles over every binade below 2^63, near multiples of pi/2, and tiny
+// and subnormal ones, in random modes.
+TEST(SinCosOracle, RandomAndHardAngles)
+{
+    std::mt19937_64 random(20261222);
+    std::vector<double> angles;
+    for (int k = 0; k < 300000; ++k) {
+        const int exponent = static_cast<int>(random() % 1137) - 1074; // 2^-1074 .. 2^62
+        const double significand = 1.0 + static_cast<double>(random() >> 12) * 0x1p-52;
+        angles.push_back(std::ldexp(significand, exponent) * (random() % 2 ? -1.0 : 1.0));
+    }
+    MpfrValue pi(1000), multiple(1000);
+    mpfr_const_pi(pi.get(), MPFR_RNDN);
+    for (int k = 0; k < 200000; ++k) {
+        // k pi/2 for k up to 2^60, then a few million ulps either side
+        const unsigned long long q = random() >> (4 + random() % 60);
+        mpfr_mul_ui(multiple.get(), pi.get(), 1, MPFR_RNDN);
+        mpfr_mul_2si(multiple.get(), multiple.get(), -1, MPFR_RNDN);
+        mpfr_mul_ui(multiple.get(), multiple.get(), static_cast<unsigned long>(q | 1), MPFR_RNDN);
+        const double nearest = mpfr_get_d(multiple.get(), MPFR_RNDN);
+        const std::int64_t offset = static_cast<std::int64_t>(random() % 8000001) - 4000000;
+        const double angle = std::bit_cast<double>(std::bit_cast<std::int64_t>(nearest) + offset);
+        if (std::isfinite(angle) && std::fabs(angle) < 0x1p63)
+            angles.push_back(angle);
+    }
+    for (int k = 0; k < 20000; ++k) {
+        angles.push_back(std::bit_cast<double>(random() % 0x0010000000000000u)); // subnormal
+        angles.push_back(std::ldexp(1.0 + static_cast<double>(random() >> 12) * 0x1p-52, -33 + k % 8));
+    }
+    angles.push_back(0x1p-32);
+    angles.push_back(-0x1p-32);
+    angles.push_back(9223372036854775e3); // the largest double below 2^63
+    angles.push_back(3.141592653589793);
+    angles.push_back(1.5707963267948966);
+
+    long long failures = 0, undecided = 0;
+    std::size_t k = 0;
+    for (double angle : angles) {
+        if (angle == 0.0)
+            continue;
+        if (!check_sincos(angle, kModes[k++ % 4], undecided) && ++failures >= 10)
+            break;
+    }
+    EXPECT_EQ(failures, 0);
+    std::printf("%zu angles, fast path undecided for %lld\n", angles.size(), undecided);
+}
+
+// The product of a 64-bit significand and a double, rounded once: ties,
+// overflow, gradual underflow and every mode.
+TEST(ProductOracle, RoundedOnceToDouble)
+{
+    std::mt19937_64 random(7);
+    const double scales[] = {1.0, 2.0, 0.5, 3.0, 100.0, 208.20662813657015, 1e308, kMax, 5e-324, 1e-310,
+                             0x1p-1022, 2.2250738585072009e-308, 1e-300, -7.5};
+    long long failures = 0;
+    for (int k = 0; k < 200000 && failures < 10; ++k) {
+        const Extended x = {random() | (std::uint64_t{1} << 63), static_cast<int>(random() % 40) - 20,
+                            random() % 2 != 0};
+        const double scale = k % 3 == 0 ? scales[random() % std::size(scales)]
+                                         : std::ldexp(1.0 + static_cast<double>(random() >> 12) * 0x1p-52,
+                                                      static_cast<int>(random() % 2098) - 1074);
+        const Mode &m = kModes[random() % 4];
+        MpfrValue product(200), factor(53);
+        set_extended(product.get(), x);
+        mpfr_set_d(factor.get(), scale, MPFR_RNDN);
+        mpfr_mul(product.get(), product.get(), factor.get(), MPFR_RNDN); // exact at 200 bits
+        const double expected = ieee_double(product.get(), m.mpfr);
+        const double got = paletrix::scaled_to_double(x, scale, m.rounding);
+        if (bits(got) != bits(expected) && ++failures <= 5)
+            ADD_FAILURE() << m.name << " " << x.significand << " 2^" << x.exponent << " times " << describe(scale)
+                          << ": " << describe(got) << " vs " << describe(expected);
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+} // namespace
