@@ -6,7 +6,10 @@
 // a host's traps or flush settings never stop a call or change a result.
 // enter_computing_state() loads that state only where the caller's differs
 // (a host at the defaults pays no control-register write), and
-// leave_computing_state() puts the caller's back. Both writes clobber memory:
+// leave_computing_state() puts the caller's back. On i686 the x87 is part
+// of it: the 32-bit ABI returns doubles on its stack, and GCC converts
+// 64-bit integers there, so its exceptions are masked too, and the flags
+// the call raised are cleared before the caller's masks return. Both writes clobber memory:
 // every record field is loaded after entering and stored before leaving, so
 // the operations on them stay inside; an operation on constants alone takes
 // an operand through at_run_time() to stay inside too.
@@ -18,6 +21,10 @@
 #define PALETRIX_FP_ENV_H
 
 #include <cstdint>
+
+#if defined(__i386__)
+#  include "x87_control.h"
+#endif
 
 namespace paletrix {
 
@@ -41,34 +48,21 @@ inline void load_control_word(ControlWord mxcsr) { __asm__ volatile("ldmxcsr %0"
 // 2 up, 3 toward zero (MXCSR bits 13-14, x87 bits 10-11).
 constexpr ControlWord kMxcsrRoundingShift = 13;
 
+// The caller's mode in MXCSR's field, all six exceptions masked (bits
+// 7-12), DAZ (6) and FTZ (15) off. The status flags (0-5) are the caller's,
+// so that they alone never cost a write.
+inline ControlWord computing_word(ControlWord caller, ControlWord rounding_field)
+{
+    return (caller & 0x3Fu) | 0x1F80u | rounding_field;
+}
+
 #  if defined(__i386__)
 // The x87 is the 32-bit thread's floating-point unit: its rounding field is
-// the caller's mode, whatever MXCSR holds. fnstcw does not wait, so a
-// pending exception of the caller's stays the caller's.
-inline Rounding caller_rounding()
-{
-    std::uint16_t x87;
-    __asm__ volatile("fnstcw %0" : "=m"(x87));
-    return static_cast<Rounding>((x87 >> 10) & 3u);
-}
-
-inline ControlWord rounding_field(ControlWord)
-{
-    return static_cast<ControlWord>(caller_rounding()) << kMxcsrRoundingShift;
-}
+// the caller's mode, whatever MXCSR holds.
+inline Rounding caller_rounding() { return static_cast<Rounding>((x87_control() >> 10) & 3u); }
 #  else
-inline ControlWord rounding_field(ControlWord mxcsr) { return mxcsr & (3u << kMxcsrRoundingShift); }
-
-inline Rounding caller_rounding()
-{
-    return static_cast<Rounding>(rounding_field(control_word()) >> kMxcsrRoundingShift);
-}
+inline Rounding caller_rounding() { return static_cast<Rounding>((control_word() >> kMxcsrRoundingShift) & 3u); }
 #  endif
-
-// The caller's mode, all six exceptions masked (bits 7-12), DAZ (6) and FTZ
-// (15) off. The status flags (0-5) are the caller's, so that they alone
-// never cost a write.
-inline ControlWord computing_word(ControlWord caller) { return (caller & 0x3Fu) | 0x1F80u | rounding_field(caller); }
 
 #  define PALETRIX_FP_REGISTER "x"
 
@@ -105,17 +99,31 @@ inline ControlWord computing_word(ControlWord caller) { return caller & kRModeFi
 #  error "no floating-point control state for this target"
 #endif
 
-// What leave_computing_state() needs: the caller's word and whether it was
-// replaced.
+// What leave_computing_state() needs: the caller's words and whether they
+// were replaced.
 struct FpState {
     ControlWord caller, computing;
+#if defined(__i386__)
+    std::uint16_t caller_x87, computing_x87;
+#endif
 };
 
 inline FpState enter_computing_state()
 {
-    const ControlWord caller = control_word();
-    const FpState state = {caller, computing_word(caller)};
-    if (state.computing != caller)
+    FpState state;
+    state.caller = control_word();
+#if defined(__i386__)
+    state.caller_x87 = x87_control();
+    state.computing_x87 = static_cast<std::uint16_t>(state.caller_x87 | 0x3Fu); // every exception masked
+    if (state.computing_x87 != state.caller_x87)
+        set_x87_control(state.computing_x87);
+    state.computing = computing_word(state.caller, (state.caller_x87 & 0x0C00u) << (kMxcsrRoundingShift - 10));
+#elif defined(__x86_64__)
+    state.computing = computing_word(state.caller, state.caller & (3u << kMxcsrRoundingShift));
+#else
+    state.computing = computing_word(state.caller);
+#endif
+    if (state.computing != state.caller)
         load_control_word(state.computing);
     return state;
 }
@@ -124,6 +132,13 @@ inline void leave_computing_state(FpState state)
 {
     if (state.computing != state.caller)
         load_control_word(state.caller);
+#if defined(__i386__)
+    // A flag raised under the masks would be pending under the caller's.
+    if (state.computing_x87 != state.caller_x87) {
+        __asm__ volatile("fnclex" : : : "memory");
+        set_x87_control(state.caller_x87);
+    }
+#endif
 }
 
 // `value`, unknown to the compiler until after the state is entered (the
