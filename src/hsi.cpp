@@ -72,7 +72,7 @@ double hue_of(double u, double w, Rounding rounding)
 extern "C" void PALETRIX_CALL ClrRgbToHSI(const RgbColor *rgb, HsiColor *hsi)
 {
     const paletrix::FpState fp = paletrix::enter_computing_state();
-    const Rounding rounding = paletrix::caller_rounding();
+    const Rounding rounding = paletrix::caller_rounding(fp);
     ChannelValues c = load_channels(rgb);
     store_field(hsi, offsetof(HsiColor, intensity), ((c.blue + c.red) + c.green) / 3.0);
 
@@ -90,7 +90,7 @@ extern "C" void PALETRIX_CALL ClrRgbToHSI(const RgbColor *rgb, HsiColor *hsi)
 extern "C" void PALETRIX_CALL ClrHSIToRgb(const HsiColor *hsi, RgbColor *rgb)
 {
     const paletrix::FpState fp = paletrix::enter_computing_state();
-    const Rounding rounding = paletrix::caller_rounding();
+    const Rounding rounding = paletrix::caller_rounding(fp);
     const double hue = load_field<double>(hsi, offsetof(HsiColor, hue));
     double u = 0.0, w = 0.0;
     if (hue != kNoHue && !std::isnan(hue)) {
