@@ -118,10 +118,10 @@ struct RunResult {
 
 // Every sample input of every function (the specials included: NaNs quiet
 // and signalling, infinities, DBL_MAX, subnormals) under the given
-// controls; counts the calls after which they differ from before (as the
-// processor keeps them: cores without FP traps ignore their enables). On x86 an
-// x87 instruction follows each call, which traps if the call left an
-// unmasked exception pending.
+// controls; counts the calls after which the controls differ from before
+// (as the processor keeps them: cores without FP traps ignore their
+// enables). On x86 an x87 instruction follows each call, which traps if the
+// call left an unmasked exception pending.
 RunResult run_all(const FpControls &controls)
 {
     const SavedFpControls saved;
