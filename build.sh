@@ -7,6 +7,7 @@ set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/scripts/common.sh"
 
 install_build_packages
+install_emulator_packages
 build_tree native
 build_tree win32
 build_tree win64

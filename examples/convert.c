@@ -43,6 +43,29 @@ static int bind_function(Library lib, const char *name, void *proc, size_t size)
     return 1;
 }
 
+/* Every build prints the same text: C99 formatting on Windows too (the
+   build sets __USE_MINGW_ANSI_STDIO), and a NaN without the sign that only
+   some C libraries show. */
+static void print_number(double value)
+{
+    if (value != value)
+        fputs("nan", stdout);
+    else
+        printf("%.17g", value);
+}
+
+/* "MODEL a, b, c -> ", the start of a line. */
+static void print_fields(const char *model, double a, double b, double c)
+{
+    printf("%s ", model);
+    print_number(a);
+    fputs(", ", stdout);
+    print_number(b);
+    fputs(", ", stdout);
+    print_number(c);
+    fputs(" -> ", stdout);
+}
+
 static int parse_channel(const char *text, unsigned char *channel)
 {
     char *end;
@@ -95,12 +118,12 @@ int main(int argc, char **argv)
 
     rgb_to_yiq(&rgb, &yiq);
     yiq_to_rgb(&yiq, &back);
-    printf("YIQ %.17g, %.17g, %.17g -> RGB %d, %d, %d\n", yiq.y, yiq.i, yiq.q,
-           back.red, back.green, back.blue);
+    print_fields("YIQ", yiq.y, yiq.i, yiq.q);
+    printf("RGB %d, %d, %d\n", back.red, back.green, back.blue);
 
     rgb_to_hsi(&rgb, &hsi);
     hsi_to_rgb(&hsi, &back);
-    printf("HSI %.17g, %.17g, %.17g -> RGB %d, %d, %d\n", hsi.hue, hsi.saturation, hsi.intensity,
-           back.red, back.green, back.blue);
+    print_fields("HSI", hsi.hue, hsi.saturation, hsi.intensity);
+    printf("RGB %d, %d, %d\n", back.red, back.green, back.blue);
     return 0;
 }

@@ -20,7 +20,14 @@
 /* The resource compiler reads only the version macros above. */
 #ifndef RC_INVOKED
 
-#include <stddef.h>
+/* The layout checks below are for compilers.  The header preprocessed as a
+   file of its own (cc -E -P paletrix.h), which gives an FFI such as
+   LuaJIT's or cffi its declarations, leaves them out: FFIs cannot evaluate
+   offsetof. */
+#if !defined(__INCLUDE_LEVEL__) || __INCLUDE_LEVEL__ > 0
+#  define PALETRIX_CHECK_LAYOUTS
+#  include <stddef.h>
+#endif
 
 /* Hosts on Windows declare the functions caller-cleans (__cdecl) whatever
    their compiler's default calling convention is. */
@@ -41,8 +48,9 @@
 extern "C" {
 #endif
 
-/* Hue value of a colour that has none (a grey). */
-#define HUE_UNDEFINED 32767
+/* Hue value of a colour that has none (a grey).  An enumerator, not a
+   macro, so that it survives preprocessing for an FFI (see above). */
+enum { HUE_UNDEFINED = 32767 };
 
 /* 3 bytes, red first. */
 typedef struct RgbColor {
@@ -73,6 +81,7 @@ typedef struct HsiColor {
 } HsiColor;
 
 /* The layouts are fixed: a compiler that pads them cannot use this ABI. */
+#ifdef PALETRIX_CHECK_LAYOUTS
 typedef char paletrix_rgb_layout[(sizeof(RgbColor) == 3
     && offsetof(RgbColor, green) == 1 && offsetof(RgbColor, blue) == 2) ? 1 : -1];
 typedef char paletrix_hsb_layout[(sizeof(HsbColor) == 6
@@ -83,6 +92,7 @@ typedef char paletrix_yiq_layout[(sizeof(YiqColor) == 24
 typedef char paletrix_hsi_layout[(sizeof(HsiColor) == 24
     && offsetof(HsiColor, saturation) == 8
     && offsetof(HsiColor, intensity) == 16) ? 1 : -1];
+#endif
 
 /* The exports, in ordinal order (1..6).  Every function reads its whole
    input and writes every field of its output; records may start at any

@@ -42,24 +42,40 @@ install_packages() {
 }
 
 install_build_packages() {
-    install_packages cmake make g++ pkg-config googletest \
+    install_packages cmake make g++ pkg-config googletest libmpfr-dev \
         gcc-mingw-w64-i686 g++-mingw-w64-i686 gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 \
-        wine wine32:i386 wine64 g++-aarch64-linux-gnu qemu-user
+        wine wine32:i386 wine64 g++-aarch64-linux-gnu
+}
+
+# qemu's user mode: another implementation of the x86-64 processor for the
+# native suite, and the AArch64 processor for the aarch64 tree.
+install_emulator_packages() {
+    install_packages qemu-user
 }
 
 install_fuzz_packages() {
     install_packages clang libclang-rt-14-dev
 }
 
-# build_tree NAME: configures (once) and builds build/NAME.
+# The hosts of the bindings' tests: Mono, Free Pascal with its sources (for
+# the win32 cross compiler), LuaJIT, Python with cffi.
+install_binding_packages() {
+    install_packages mono-mcs mono-runtime fp-compiler fpc-source luajit python3 python3-cffi
+}
+
+# Options every tree is configured with, also a tree configured before
+# (test.sh: warnings as errors).
+tree_options=()
+
+# build_tree NAME: configures (once, or every time with tree_options) and
+# builds build/NAME.
 build_tree() {
     local name=$1 dir="$root/build/$1" options=() compilers=()
     case "$name" in
         native) ;;
         native-sanitize) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALETRIX_SANITIZE=address) ;;
         native-tsan) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALETRIX_SANITIZE=thread -DPALETRIX_EXAMPLES=OFF) ;;
-        win32 | win64 | aarch64) options=(-DCMAKE_TOOLCHAIN_FILE="$(toolchain_of "$name")"
-                                          -DPALETRIX_REFERENCE_DIGEST="$root/build/native/every-output.digest") ;;
+        win32 | win64 | aarch64) options=(-DCMAKE_TOOLCHAIN_FILE="$(toolchain_of "$name")") ;;
         bench-native) options=(-DPALETRIX_BENCH=ON -DPALETRIX_TESTS=OFF -DPALETRIX_EXAMPLES=OFF) ;;
         bench-win32) options=(-DCMAKE_TOOLCHAIN_FILE="$(toolchain_of win32)"
                               -DPALETRIX_BENCH=ON -DPALETRIX_TESTS=OFF -DPALETRIX_EXAMPLES=OFF) ;;
@@ -67,8 +83,9 @@ build_tree() {
               compilers=(CC=clang CXX=clang++) ;;
         *) die "unknown build tree $name" ;;
     esac
-    if [ ! -f "$dir/CMakeCache.txt" ]; then
-        env "${compilers[@]}" cmake -S "$root" -B "$dir" "${options[@]}" || die "configuring build/$name failed"
+    if [ ! -f "$dir/CMakeCache.txt" ] || [ ${#tree_options[@]} -gt 0 ]; then
+        env "${compilers[@]}" cmake -S "$root" -B "$dir" "${options[@]}" "${tree_options[@]}" ||
+            die "configuring build/$name failed"
     fi
     cmake --build "$dir" --parallel "$jobs" || die "building build/$name failed"
 }

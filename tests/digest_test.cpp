@@ -1,36 +1,36 @@
-// Every build gives the same bytes for every output of all six functions
-// over every colour. The native build's digest is the reference: its run
-// writes it (PALETRIX_DIGEST_OUT), and the Windows builds' runs compare with
-// it (PALETRIX_DIGEST_EXPECTED), on the same machine. The x87's
-// transcendentals are the processor's own, so the digest belongs to the
-// machine, not to the source.
+// Every output of all six functions over every colour, forward and back,
+// under each rounding mode: four constants of the library, which every
+// build on every processor must reach.
 #include "output_digest.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
-TEST(CrossBuild, DigestOfEveryOutputIsTheSameOnEveryBuild)
-{
-    const char *out = std::getenv("PALETRIX_DIGEST_OUT");
-    const char *expected = std::getenv("PALETRIX_DIGEST_EXPECTED");
-    ASSERT_TRUE(out || expected) << "set PALETRIX_DIGEST_OUT (reference build) or PALETRIX_DIGEST_EXPECTED";
+const struct {
+    NamedRoundingMode mode;
+    std::uint64_t digest;
+} kPinnedDigests[] = {
+    {kRoundingModes[0], 0xbe569f615d795abbu},
+    {kRoundingModes[1], 0x5215813a3198d7a6u},
+    {kRoundingModes[2], 0x0e8b595985208f47u},
+    {kRoundingModes[3], 0x78c405bc8a440b26u},
+};
 
-    char digest[32];
-    std::snprintf(digest, sizeof digest, "0x%016" PRIx64, digest_of_every_output(paletrix()));
-    std::printf("digest of every output: %s\n", digest);
-    if (out) {
-        std::FILE *file = std::fopen(out, "w");
-        ASSERT_NE(file, nullptr) << out;
-        EXPECT_GT(std::fprintf(file, "%s\n", digest), 0);
-        EXPECT_EQ(std::fclose(file), 0);
-    }
-    if (expected) {
-        EXPECT_STREQ(digest, expected);
+TEST(Digest, EveryOutputInEachRoundingModeIsPinned)
+{
+    for (const auto &pinned : kPinnedDigests) {
+        std::uint64_t digest;
+        {
+            const RoundingMode mode(pinned.mode.mode);
+            digest = digest_of_every_output(paletrix());
+        }
+        std::printf("digest of every output, %s: 0x%016" PRIx64 "\n", pinned.mode.name, digest);
+        EXPECT_EQ(digest, pinned.digest) << pinned.mode.name;
     }
 }
 

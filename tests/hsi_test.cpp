@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -82,28 +81,51 @@ TEST(RgbToHsi, GreysHaveTheNaNHueAndComeBackUnchanged)
     }
 }
 
-// Intensity and saturation in each rounding mode, against the same
-// operations done here in that mode, square roots included.
+// All three fields in each rounding mode (to nearest, downward, upward,
+// toward zero), pinned from an exact model of the arithmetic.
 TEST(RgbToHsi, FollowsTheCallersRoundingMode)
 {
-    const Rgb colours[] = {{255, 0, 0}, {1, 0, 0}, {0, 1, 0}, {16, 32, 58}, {200, 100, 50}};
-    int differs_from_nearest = 0;
-    for (const NamedRoundingMode &m : kRoundingModes) {
-        const RoundingMode mode(m.mode);
-        for (const Rgb &c : colours) {
-            SCOPED_TRACE(::testing::Message() << m.name << " " << c);
-            const double r = c.red, g = c.green, b = c.blue;
-            const double u = ((r * 2.0 - g) - b) / std::sqrt(6.0);
-            const double w = (g - b) / std::sqrt(2.0);
-            const double saturation = std::sqrt(u * u + w * w);
-            const Hsi out = to_hsi(c);
-            EXPECT_SAME_DOUBLE(out.intensity, ((b + r) + g) / 3.0);
-            EXPECT_SAME_DOUBLE(out.saturation, saturation);
-            const RoundingMode nearest(FE_TONEAREST);
-            differs_from_nearest += bits(to_hsi(c).saturation) != bits(saturation);
+    const struct {
+        Rgb in;
+        Hsi by_mode[4];
+    } cases[] = {
+        {{255, 0, 0},
+         {{1.5707963267948966, 208.20662813657015, 85}, {1.5707963267948966, 208.20662813657012, 85},
+          {1.5707963267948968, 208.20662813657017, 85}, {1.5707963267948966, 208.20662813657012, 85}}},
+        {{1, 0, 0},
+         {{1.5707963267948966, 0.81649658092772615, 0.33333333333333331},
+          {1.5707963267948966, 0.81649658092772592, 0.33333333333333331},
+          {1.5707963267948968, 0.81649658092772615, 0.33333333333333337},
+          {1.5707963267948966, 0.81649658092772592, 0.33333333333333331}}},
+        {{0, 1, 0},
+         {{-0.52359877559829893, 0.81649658092772603, 0.33333333333333331},
+          {-0.52359877559829893, 0.81649658092772592, 0.33333333333333331},
+          {-0.5235987755982987, 0.81649658092772615, 0.33333333333333337},
+          {-0.52359877559829882, 0.81649658092772592, 0.33333333333333331}}},
+        {{16, 32, 58},
+         {{-2.2310032760279048, 29.977769541222823, 35.333333333333336},
+          {-2.2310032760279053, 29.97776954122282, 35.333333333333329},
+          {-2.2310032760279048, 29.977769541222816, 35.333333333333336},
+          {-2.2310032760279048, 29.977769541222816, 35.333333333333329}}},
+        {{200, 100, 50},
+         {{1.2373231545430645, 108.01234497346434, 116.66666666666667},
+          {1.2373231545430643, 108.01234497346434, 116.66666666666666},
+          {1.2373231545430645, 108.01234497346435, 116.66666666666667},
+          {1.2373231545430643, 108.01234497346434, 116.66666666666666}}},
+    };
+    for (const auto &c : cases) {
+        for (int m = 0; m < 4; ++m) {
+            SCOPED_TRACE(::testing::Message() << kRoundingModes[m].name << " " << c.in);
+            Hsi out;
+            {
+                const RoundingMode mode(kRoundingModes[m].mode);
+                out = to_hsi(c.in);
+            }
+            EXPECT_SAME_DOUBLE(out.hue, c.by_mode[m].hue);
+            EXPECT_SAME_DOUBLE(out.saturation, c.by_mode[m].saturation);
+            EXPECT_SAME_DOUBLE(out.intensity, c.by_mode[m].intensity);
         }
     }
-    EXPECT_GT(differs_from_nearest, 0);
 }
 
 // Where the sine and cosine are not rounded before the product, pure blue
@@ -227,28 +249,29 @@ TEST(HsiRoundTrip, EveryColour)
     EXPECT_EQ(violations, 0);
     EXPECT_EQ(by_channels_dropped[3], 0);
 
-    const double all = 16777216.0;
-    const auto share = [all](long long n) { return 100.0 * static_cast<double>(n) / all; };
-    std::printf("HSI round trip: unchanged %.3f %%, one channel lower %.3f %%, two %.3f %%\n"
-                "  red %.3f %%, green %.3f %%, blue %.3f %%\n"
-                "  red alone %.3f %%, green alone %.3f %%, blue alone %.3f %%, green and blue "
-                "%.3f %%, red and green %.3f %%, red and blue %.3f %%\n",
-                share(by_channels_dropped[0]), share(by_channels_dropped[1]),
-                share(by_channels_dropped[2]), share(red), share(green), share(blue),
-                share(red_alone), share(green_alone), share(blue_alone), share(green_blue),
-                share(red_green), share(red_blue));
-    EXPECT_NEAR(share(by_channels_dropped[0]), 50.0, 1.0);
-    EXPECT_NEAR(share(by_channels_dropped[1]), 44.0, 1.0);
-    EXPECT_NEAR(share(by_channels_dropped[2]), 6.0, 1.0);
-    EXPECT_NEAR(share(red), 25.0, 1.0);
-    EXPECT_NEAR(share(green), 15.0, 1.0);
-    EXPECT_NEAR(share(blue), 15.0, 1.0);
-    EXPECT_NEAR(share(red_alone), 24.0, 1.0);
-    EXPECT_NEAR(share(green_alone), 10.0, 1.0);
-    EXPECT_NEAR(share(blue_alone), 10.0, 1.0);
-    EXPECT_NEAR(share(green_blue), 5.0, 1.0);
-    EXPECT_LT(share(red_green), 1.0);
-    EXPECT_LT(share(red_blue), 1.0);
+    // The exact counts of the correctly rounded transcendentals, and the
+    // shares they make: about 50 % unchanged, 44 % one channel lower,
+    // 6 % two; red about 25 %, green and blue about 15 % each.
+    const struct {
+        const char *what;
+        long long count, pinned;
+    } counts[] = {
+        {"unchanged", by_channels_dropped[0], 8434235},
+        {"one channel lower", by_channels_dropped[1], 7346617},
+        {"two channels lower", by_channels_dropped[2], 996364},
+        {"red lower", red, 4266202},
+        {"green lower", green, 2528422},
+        {"blue lower", blue, 2544721},
+        {"red alone", red_alone, 4054426},
+        {"green alone", green_alone, 1632441},
+        {"blue alone", blue_alone, 1659750},
+        {"green and blue", green_blue, 784588},
+        {"red and green", red_green, 111393},
+        {"red and blue", red_blue, 100383},
+    };
+    for (const auto &c : counts) {
+        EXPECT_EQ(c.count, c.pinned) << c.what;
+    }
 }
 
 } // namespace

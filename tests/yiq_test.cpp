@@ -176,6 +176,25 @@ TEST(YiqToRgb, InputsNoColourProduces)
 
 // Channel values that every operation yields exactly, so that the byte is
 // the same in every rounding mode: ChannelToByte truncates in all four.
+// A channel that lands on a whole number, or one unit in the last place
+// below it, where the neighbouring double of a way-back coefficient (red's
+// 0.9562, green's 0.2717) would land on the other side: i = 256 scales the
+// coefficient exactly and the sum with y is exact.
+TEST(YiqToRgb, CoefficientsToTheLastBit)
+{
+    const struct {
+        Yiq in;
+        Rgb out;
+    } cases[] = {
+        {{-243.7872, 256.0, 0.0}, {1, 0, 0}},            // 0.9562 one unit lower gives red 0
+        {{-243.78720000000004, 256.0, 0.0}, {0, 0, 0}},  // one unit higher gives red 1
+        {{70.5552, 256.0, 0.0}, {255, 1, 0}},            // 0.2717 one unit higher gives green 0
+        {{70.55519999999999, 256.0, 0.0}, {255, 0, 0}},  // one unit lower gives green 1
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(to_rgb(c.in), c.out) << describe(c.in.y);
+}
+
 TEST(YiqToRgb, TruncatesInEveryRoundingMode)
 {
     const BackCase exact[] = {
