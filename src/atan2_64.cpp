@@ -31,7 +31,7 @@ namespace {
 
 using fixed::Fixed;
 
-constexpr std::uint64_t kErrorUnits = std::uint64_t{1} << 17;
+constexpr std::uint64_t kErrorUnits = std::uint64_t{1} << 20;
 
 constexpr Fixed<2> inverse_of(std::uint32_t n) { return fixed::div_small(fixed::almost_one<2>(), n); }
 
@@ -39,14 +39,17 @@ constexpr Fixed<2> kInverseOdd[] = {inverse_of(3), inverse_of(5), inverse_of(7),
 
 Fixed<2> from_limbs(const std::uint64_t (&limbs)[2]) { return {{limbs[0], limbs[1]}}; }
 
-// atan(t) for 0 <= t <= 2^-9 (1 + 2^-34), both at 2^-128.
+// atan(t) for 0 <= t <= 2^-9 (1 + 2^-34), both at 2^-128. The terms from
+// t^5 on are below 2^-45 t: 64 bits of them and of z suffice.
 Fixed<2> atan_of_small(const Fixed<2> &t)
 {
     const Fixed<2> z = fixed::mul(t, t);
-    Fixed<2> p = kInverseOdd[4];
-    for (int k = 3; k >= 0; --k)
-        p = fixed::sub(kInverseOdd[k], fixed::mul(z, p));
-    return fixed::mul(t, fixed::sub(fixed::almost_one<2>(), fixed::mul(z, p)));
+    std::uint64_t rest = kInverseOdd[4].limb[1];
+    for (int k = 3; k >= 1; --k)
+        rest = kInverseOdd[k].limb[1] - fixed::mul_high(z.limb[1], rest);
+    const fixed::Wide z_rest = fixed::mul_64x64(z.limb[1], rest);
+    const Fixed<2> first = fixed::sub(kInverseOdd[0], Fixed<2>{{z_rest.lo, z_rest.hi}});
+    return fixed::mul(t, fixed::sub(fixed::almost_one<2>(), fixed::mul(z, first)));
 }
 
 // n / d for 0 <= n < 2^-8.9 d, d >= 2^127 (both as integers), at 2^-128.

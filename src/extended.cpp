@@ -59,9 +59,24 @@ double round_to_double(const Fixed<2> &magnitude, int lsb_exponent, bool negativ
 
 } // namespace
 
+// Whether dropping `rest`, of which `half` is the midpoint, takes `kept`
+// up by one.
+template <typename Rest>
+bool rounds_up(std::uint64_t kept, Rest rest, Rest half, bool negative, Rounding mode)
+{
+    if (mode == Rounding::kToNearest)
+        return rest > half || (rest == half && (kept & 1) != 0);
+    return rest != 0 && rounds_magnitude_up(mode, negative);
+}
+
 double to_double(const Extended &x, Rounding mode)
 {
-    return round_to_double({{x.significand, 0}}, x.exponent - 63, x.negative, mode);
+    if (x.exponent < kMinNormalExponent || x.exponent > kMaxExponent)
+        return round_to_double({{x.significand, 0}}, x.exponent - 63, x.negative, mode);
+    // A normal result: 11 bits dropped.
+    const std::uint64_t kept = x.significand >> 11;
+    const std::uint64_t up = rounds_up(kept, x.significand & 0x7FF, std::uint64_t{0x400}, x.negative, mode) ? 1 : 0;
+    return with_sign((static_cast<std::uint64_t>(x.exponent + 1022) << 52) + kept + up, x.negative);
 }
 
 double scaled_to_double(const Extended &x, double scale, Rounding mode)
@@ -77,8 +92,19 @@ double scaled_to_double(const Extended &x, double scale, Rounding mode)
     const std::uint64_t significand = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
     const int lsb = biased == 0 ? kSubnormalLsbExponent : biased - 1075;
     const fixed::Wide product = fixed::mul_64x64(x.significand, significand);
-    return round_to_double({{product.lo, product.hi}}, x.exponent - 63 + lsb, x.negative != (bits >> 63 != 0),
-                           mode);
+    const bool negative = x.negative != (bits >> 63 != 0);
+    const int lsb_exponent = x.exponent - 63 + lsb;
+    // The common case, a normal scale and a normal product: the 116 or 117
+    // bits of the product drop 63 or 64.
+    const int dropped = 63 + static_cast<int>(product.hi >> 52);
+    const int top = lsb_exponent + dropped + 52;
+    if (biased == 0 || top < kMinNormalExponent || top > kMaxExponent)
+        return round_to_double({{product.lo, product.hi}}, lsb_exponent, negative, mode);
+    const std::uint64_t kept = dropped == 64 ? product.hi : (product.hi << 1) | (product.lo >> 63);
+    const std::uint64_t rest_high = dropped == 64 ? product.lo : product.lo << 1; // rest, aligned to the top
+    const std::uint64_t up =
+        rounds_up(kept, rest_high, std::uint64_t{1} << 63, negative, mode) ? 1 : 0;
+    return with_sign((static_cast<std::uint64_t>(top + 1022) << 52) + kept + up, negative);
 }
 
 } // namespace paletrix

@@ -32,6 +32,9 @@ constexpr inline Wide mul_64x64(std::uint64_t a, std::uint64_t b)
 #endif
 }
 
+// The top 64 bits of a * b: a product of two values at 2^-64.
+constexpr inline std::uint64_t mul_high(std::uint64_t a, std::uint64_t b) { return mul_64x64(a, b).hi; }
+
 template <int N>
 struct Fixed {
     std::uint64_t limb[static_cast<std::size_t>(N)];
@@ -201,6 +204,47 @@ constexpr inline Fixed<N> top_of(const Fixed<M> &x)
         r.limb[k] = x.limb[M - N + k];
     return r;
 }
+
+#if defined(__SIZEOF_INT128__)
+// Two limbs in one native 128-bit integer, where the target has one: the
+// same results as the templates above, in a few instructions each.
+__extension__ typedef unsigned __int128 Native128;
+
+constexpr inline Native128 native(const Fixed<2> &a) { return (static_cast<Native128>(a.limb[1]) << 64) | a.limb[0]; }
+
+constexpr inline Fixed<2> from_native(Native128 x)
+{
+    return {{static_cast<std::uint64_t>(x), static_cast<std::uint64_t>(x >> 64)}};
+}
+
+constexpr inline Fixed<2> add(const Fixed<2> &a, const Fixed<2> &b) { return from_native(native(a) + native(b)); }
+constexpr inline Fixed<2> sub(const Fixed<2> &a, const Fixed<2> &b) { return from_native(native(a) - native(b)); }
+constexpr inline bool less(const Fixed<2> &a, const Fixed<2> &b) { return native(a) < native(b); }
+constexpr inline bool is_zero(const Fixed<2> &a) { return native(a) == 0; }
+
+constexpr inline Fixed<2> mul(const Fixed<2> &a, const Fixed<2> &b)
+{
+    const Native128 high = static_cast<Native128>(a.limb[1]) * b.limb[1];
+    const Native128 cross1 = static_cast<Native128>(a.limb[1]) * b.limb[0];
+    const Native128 cross2 = static_cast<Native128>(a.limb[0]) * b.limb[1];
+    return from_native(high + (cross1 >> 64) + (cross2 >> 64));
+}
+
+constexpr inline Fixed<2> shift_right(const Fixed<2> &a, int bits)
+{
+    return bits >= 128 ? Fixed<2>{} : from_native(native(a) >> bits);
+}
+
+constexpr inline Fixed<2> shift_left(const Fixed<2> &a, int bits)
+{
+    return bits >= 128 ? Fixed<2>{} : from_native(native(a) << bits);
+}
+
+constexpr inline Fixed<2> scale(const Fixed<2> &a, std::uint64_t factor)
+{
+    return from_native(native(a) * factor);
+}
+#endif
 
 } // namespace paletrix::fixed
 

@@ -42,7 +42,7 @@ namespace {
 using fixed::Fixed;
 
 constexpr double kTinyAngle = 0x1p-32;
-constexpr std::uint64_t kFastErrorUnits = 64;
+constexpr std::uint64_t kFastErrorUnits = std::uint64_t{1} << 32;
 constexpr std::uint64_t kAccurateErrorUnits = std::uint64_t{1} << 12;
 constexpr std::uint32_t kAccurateTerms = 38;
 
@@ -102,24 +102,40 @@ bool from_quadrant(const Approximation<N> &sin_r, const Approximation<N> &cos_r,
 
 Fixed<2> from_limbs(const std::uint64_t (&limbs)[2]) { return {{limbs[0], limbs[1]}}; }
 
-// sin(pi/2 d) / (2 d) for z = d^2 < 2^-18, at 2^-128.
+// c[k] - z (c[k+1] - z (...)) for k = first.. of a coefficient table, with
+// z and the coefficients cut to 64 bits: the terms it serves are below
+// 2^-36, so its error of some 2^-62 is below 2^-98 in the series.
+template <std::size_t Count>
+std::uint64_t inner_terms(const std::uint64_t (&c)[Count][2], int first, std::uint64_t z)
+{
+    std::uint64_t p = c[Count - 1][1];
+    for (int k = static_cast<int>(Count) - 2; k >= first; --k)
+        p = c[k][1] - fixed::mul_high(z, p);
+    return p;
+}
+
+Fixed<2> wide_product(std::uint64_t a, std::uint64_t b)
+{
+    const fixed::Wide p = fixed::mul_64x64(a, b);
+    return {{p.lo, p.hi}};
+}
+
+// sin(pi/2 d) / (2 d) for z = d^2 < 2^-18, at 2^-128: the first two terms
+// at full length.
 Fixed<2> sine_series(const Fixed<2> &z)
 {
-    Fixed<2> p = from_limbs(constants::kSinCoefficients[5]);
-    for (int k = 4; k >= 0; --k)
-        p = fixed::sub(from_limbs(constants::kSinCoefficients[k]), fixed::mul(z, p));
-    return p;
+    const std::uint64_t rest = inner_terms(constants::kSinCoefficients, 2, z.limb[1]);
+    const Fixed<2> second = fixed::sub(from_limbs(constants::kSinCoefficients[1]), wide_product(z.limb[1], rest));
+    return fixed::sub(from_limbs(constants::kSinCoefficients[0]), fixed::mul(z, second));
 }
 
 // cos(pi/2 d) for z = d^2 < 2^-18, at 2^-128. The first coefficient is
 // stored halved.
 Fixed<2> cosine_series(const Fixed<2> &z)
 {
-    Fixed<2> p = from_limbs(constants::kCosCoefficients[4]);
-    for (int k = 3; k >= 1; --k)
-        p = fixed::sub(from_limbs(constants::kCosCoefficients[k]), fixed::mul(z, p));
+    const std::uint64_t rest = inner_terms(constants::kCosCoefficients, 1, z.limb[1]);
     const Fixed<2> half_first = fixed::sub(from_limbs(constants::kCosCoefficients[0]),
-                                           fixed::shift_right(fixed::mul(z, p), 1));
+                                           fixed::shift_right(wide_product(z.limb[1], rest), 1));
     return fixed::sub(fixed::almost_one<2>(), fixed::shift_left(fixed::mul(z, half_first), 1));
 }
 

@@ -15,10 +15,10 @@ const struct {
     NamedRoundingMode mode;
     std::uint64_t digest;
 } kPinnedDigests[] = {
-    {kRoundingModes[0], 0xbe569f615d795abbu},
-    {kRoundingModes[1], 0x5215813a3198d7a6u},
-    {kRoundingModes[2], 0x0e8b595985208f47u},
-    {kRoundingModes[3], 0x78c405bc8a440b26u},
+    {kRoundingModes[0], 0x22a4882829521279u},
+    {kRoundingModes[1], 0xee81395b2e370804u},
+    {kRoundingModes[2], 0x616fd15294f6c159u},
+    {kRoundingModes[3], 0xf898587b0acebf7cu},
 };
 
 TEST(Digest, EveryOutputInEachRoundingModeIsPinned)

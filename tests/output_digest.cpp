@@ -6,7 +6,9 @@
 
 namespace {
 
-// FNV-1a over 64-bit words: enough to tell any changed byte apart.
+// Multiply and xor-shift over 64-bit words. A multiplication alone carries
+// a change of a word's top bit (a double's sign) into the top bit only, so
+// that two sign changes would cancel; the shift spreads it downwards.
 class Digest {
 public:
     template <typename Record>
@@ -17,7 +19,8 @@ public:
         for (std::size_t k = 0; k < sizeof bytes; k += 8) {
             std::uint64_t word;
             std::memcpy(&word, bytes + k, 8);
-            value_ = (value_ ^ word) * 0x100000001B3u;
+            value_ = (value_ ^ word) * 0x9E3779B97F4A7C15u;
+            value_ ^= value_ >> 29;
         }
     }
     std::uint64_t value() const { return value_; }
