@@ -14,12 +14,14 @@
 // 2^-111.7 |t|. The quotient t comes from a double reciprocal of the
 // denominator's top 53 bits (relative error below 2^-51 in any rounding
 // mode) and one residual correction, which squares that error: |t| 2^-102
-// plus some 20 units of 2^-128. So |phi - atan(a/b)| < 2^-110.5, and the
-// angle, formed at 2^-126 with pi/4 to nearest at 2^-128, is within
-// 2^-109 (2^17 units of 2^-126): relative 2^-99 for every pair of channels,
-// whose angles are at least 2^-9. The test suite checks against MPFR that
-// this bound decides the 64-bit rounding of every pair that the 16,777,216
-// colours give in each rounding mode, so no slower path is needed.
+// plus some 20 units of 2^-128. The terms from t^5 on, below 2^-38 t, are
+// formed from 64-bit z = t^2 and coefficients, within 2^-98 t. So
+// |phi - atan(a/b)| < 2^-106.8, and the angle, formed at 2^-126 with pi/4
+// to nearest at 2^-128, is within 2^-106 (2^20 units of 2^-126): relative
+// 2^-97 for every pair of channels, whose angles are at least 2^-9. The
+// test suite checks against MPFR that this bound decides the 64-bit
+// rounding of every pair that the 16,777,216 colours give in each rounding
+// mode, so no slower path is needed.
 #include "math_constants.h"
 #include "transcendental.h"
 
@@ -40,7 +42,7 @@ constexpr Fixed<2> kInverseOdd[] = {inverse_of(3), inverse_of(5), inverse_of(7),
 Fixed<2> from_limbs(const std::uint64_t (&limbs)[2]) { return {{limbs[0], limbs[1]}}; }
 
 // atan(t) for 0 <= t <= 2^-9 (1 + 2^-34), both at 2^-128. The terms from
-// t^5 on are below 2^-45 t: 64 bits of them and of z suffice.
+// t^5 on are below 2^-38 t: 64 bits of them and of z suffice.
 Fixed<2> atan_of_small(const Fixed<2> &t)
 {
     const Fixed<2> z = fixed::mul(t, t);
@@ -56,10 +58,12 @@ Fixed<2> atan_of_small(const Fixed<2> &t)
 Fixed<2> quotient(const Fixed<2> &n, const Fixed<2> &d)
 {
     // g ~ 2^127 / d at 2^-127: d's top 53 bits, divided exactly rounded in
-    // whatever mode the caller has; an integer once scaled.
-    const double top = static_cast<double>(d.limb[1] >> 11);
+    // whatever mode the caller has; an integer once scaled. (Both
+    // conversions are of values below 2^63, which the signed ones take.)
+    const double top = static_cast<double>(static_cast<std::int64_t>(d.limb[1] >> 11));
     const double g0 = 4503599627370496.0 / top; // 2^52 / top, in (1/2, 1]
-    const Fixed<2> g = {{0, static_cast<std::uint64_t>(g0 * 9223372036854775808.0)}};
+    const auto g62 = static_cast<std::uint64_t>(static_cast<std::int64_t>(g0 * 4611686018427387904.0));
+    const Fixed<2> g = {{0, g62 << 1}};
     const Fixed<2> t0 = fixed::shift_left(fixed::mul(n, g), 2);
     const Fixed<2> product = fixed::mul(d, t0);
     if (fixed::less(product, n))

@@ -25,8 +25,11 @@ constexpr inline Wide mul_64x64(std::uint64_t a, std::uint64_t b)
     const U128 p = static_cast<U128>(a) * b;
     return {static_cast<std::uint64_t>(p), static_cast<std::uint64_t>(p >> 64)};
 #else
-    const std::uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32, b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
-    const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    // 32-bit halves, so that each product is one widening multiplication.
+    const auto a0 = static_cast<std::uint32_t>(a), a1 = static_cast<std::uint32_t>(a >> 32);
+    const auto b0 = static_cast<std::uint32_t>(b), b1 = static_cast<std::uint32_t>(b >> 32);
+    const std::uint64_t p00 = std::uint64_t{a0} * b0, p01 = std::uint64_t{a0} * b1;
+    const std::uint64_t p10 = std::uint64_t{a1} * b0, p11 = std::uint64_t{a1} * b1;
     const std::uint64_t middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
     return {(middle << 32) | (p00 & 0xFFFFFFFFu), p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32)};
 #endif
@@ -244,7 +247,71 @@ constexpr inline Fixed<2> scale(const Fixed<2> &a, std::uint64_t factor)
 {
     return from_native(native(a) * factor);
 }
+
+#else
+// Two limbs by hand where the target has no 128-bit integer (i686): the
+// same results as the templates above, without their loops.
+constexpr inline Fixed<2> add(const Fixed<2> &a, const Fixed<2> &b)
+{
+    const std::uint64_t lo = a.limb[0] + b.limb[0];
+    return {{lo, a.limb[1] + b.limb[1] + (lo < a.limb[0] ? 1 : 0)}};
+}
+
+constexpr inline Fixed<2> sub(const Fixed<2> &a, const Fixed<2> &b)
+{
+    return {{a.limb[0] - b.limb[0], a.limb[1] - b.limb[1] - (a.limb[0] < b.limb[0] ? 1 : 0)}};
+}
+
+constexpr inline bool less(const Fixed<2> &a, const Fixed<2> &b)
+{
+    return a.limb[1] < b.limb[1] || (a.limb[1] == b.limb[1] && a.limb[0] < b.limb[0]);
+}
+
+constexpr inline bool is_zero(const Fixed<2> &a) { return (a.limb[0] | a.limb[1]) == 0; }
+
+constexpr inline Fixed<2> mul(const Fixed<2> &a, const Fixed<2> &b)
+{
+    const Wide high = mul_64x64(a.limb[1], b.limb[1]);
+    const std::uint64_t cross1 = mul_64x64(a.limb[1], b.limb[0]).hi;
+    const std::uint64_t cross2 = mul_64x64(a.limb[0], b.limb[1]).hi;
+    const std::uint64_t lo1 = high.lo + cross1;
+    const std::uint64_t lo = lo1 + cross2;
+    return {{lo, high.hi + (lo1 < cross1 ? 1 : 0) + (lo < cross2 ? 1 : 0)}};
+}
+
+constexpr inline Fixed<2> shift_right(const Fixed<2> &a, int bits)
+{
+    if (bits >= 128)
+        return {};
+    if (bits >= 64)
+        return {{a.limb[1] >> (bits - 64), 0}};
+    if (bits == 0)
+        return a;
+    return {{(a.limb[0] >> bits) | (a.limb[1] << (64 - bits)), a.limb[1] >> bits}};
+}
+
+constexpr inline Fixed<2> shift_left(const Fixed<2> &a, int bits)
+{
+    if (bits >= 128)
+        return {};
+    if (bits >= 64)
+        return {{0, a.limb[0] << (bits - 64)}};
+    if (bits == 0)
+        return a;
+    return {{a.limb[0] << bits, (a.limb[1] << bits) | (a.limb[0] >> (64 - bits))}};
+}
+
+constexpr inline Fixed<2> scale(const Fixed<2> &a, std::uint64_t factor)
+{
+    const Wide lo = mul_64x64(a.limb[0], factor);
+    return {{lo.lo, lo.hi + a.limb[1] * factor}};
+}
 #endif
+
+constexpr inline int leading_zeros(const Fixed<2> &a)
+{
+    return a.limb[1] != 0 ? __builtin_clzll(a.limb[1]) : 64 + leading_zeros(a.limb[0]);
+}
 
 } // namespace paletrix::fixed
 

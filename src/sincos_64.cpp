@@ -18,13 +18,15 @@
 // sin and cos of (j/512) pi/2 from a table (to nearest) and
 //   sin(pi/2 d) = 2 d (pi/4 - ... ), terms to d^11,
 //   cos(pi/2 d) = 1 - ..., terms to d^10,
-// whose truncations are below 2^-129 and 2^-128; for j = 0 the sine is
-// formed from d normalised, so it keeps its relative accuracy. Each
-// multiplication truncates by less than 4 units of 2^-128; summed through
-// the polynomials and the table step, the results are within 64 units of
-// their last bit: at most 2^-113 relative, as sin and cos of |r| are at
-// least 2^-8.4 when j > 0. So the rounding is open only where the exact
-// value lies within about 2^-49 units of the 64th bit of a boundary.
+// whose truncations are below 2^-129 and 2^-128; the terms from d^4 on
+// (below 2^-36) are formed with 64-bit z = d^2 and coefficients, within
+// 2^-98. For j = 0 the sine is formed from d normalised, so it keeps its
+// relative accuracy. With the truncations of the 128-bit products (under
+// 4 units of 2^-128 each), the results are within 2^32 units of 2^-128
+// (2^-96): relative 2^-87.6 at worst, as sin and cos of |r| are at least
+// 2^-8.4 when j > 0. So the rounding is open only where the exact value
+// lies within some 2^-23 units of the 64th bit of a boundary: about one
+// angle in ten million.
 //
 // Accurate path (384-bit fixed point): r = f pi/2 normalised, Taylor
 // series to r^77 by Horner's rule with exact small divisors, within 2^12

@@ -254,14 +254,14 @@ TEST(SinCosOracle, RandomAndHardAngles)
 {
     std::mt19937_64 random(20261222);
     std::vector<double> angles;
-    for (int k = 0; k < 300000; ++k) {
+    for (int k = 0; k < 1500000; ++k) {
         const int exponent = static_cast<int>(random() % 1137) - 1074; // 2^-1074 .. 2^62
         const double significand = 1.0 + static_cast<double>(random() >> 12) * 0x1p-52;
         angles.push_back(std::ldexp(significand, exponent) * (random() % 2 ? -1.0 : 1.0));
     }
     MpfrValue pi(1000), multiple(1000);
     mpfr_const_pi(pi.get(), MPFR_RNDN);
-    for (int k = 0; k < 200000; ++k) {
+    for (int k = 0; k < 500000; ++k) {
         // k pi/2 for k up to 2^60, then a few million ulps either side
         const unsigned long long q = random() >> (4 + random() % 60);
         mpfr_mul_ui(multiple.get(), pi.get(), 1, MPFR_RNDN);
