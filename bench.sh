@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks with their peers and runs them: natively (Google
-# Benchmark, against MagickCore and OpenCV) and for the DLL under Wine
-# (against the shell's HLS functions). Each prints a summary table.
-#     ./bench.sh [--brief]
+# Benchmark, against MagickCore and OpenCV) and for the 32-bit and the
+# 64-bit DLL under Wine (against the shell's HLS functions), each on random
+# and on gradient inputs. Each prints a summary table.
+#     ./bench.sh [--brief] [--benchmark_filter=REGEX]
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/scripts/common.sh"
 
@@ -10,6 +11,7 @@ install_build_packages
 install_packages libbenchmark-dev libmagickcore-6.q16-dev libopencv-imgproc-dev pkg-config
 build_tree bench-native
 build_tree bench-win32
+build_tree bench-win64
 check_wine
 
 # One CPU for the whole run keeps the ratios steady on a shared machine.
@@ -18,4 +20,6 @@ if command -v taskset >/dev/null 2>&1; then
     pin=(taskset -c "${PALETRIX_BENCH_CPU:-0}")
 fi
 "${pin[@]}" "$root/build/bench-native/bin/paletrix_bench" "$@"
-"${pin[@]}" "$root/cmake/wine-run.sh" "$root/build/bench-win32/bin/paletrix_bench.exe" "$@" | tr -d '\r'
+for tree in bench-win32 bench-win64; do
+    "${pin[@]}" "$root/cmake/wine-run.sh" "$root/build/$tree/bin/paletrix_bench.exe" "$@" | tr -d '\r'
+done

@@ -1,6 +1,7 @@
-// Native benchmark: Google Benchmark times every subject (a batch of
-// kInputs calls an iteration, repeated); a reporter keeps the medians and
-// minima for the summary table.
+// Native benchmark: Google Benchmark times every subject on every kind of
+// input (a batch of kInputs calls an iteration, repeated), as
+// "subject/inputs"; a reporter keeps the medians and minima for the summary
+// table.
 #include "loaded.h"
 #include "peers.h"
 
@@ -14,7 +15,10 @@ namespace {
 
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
-    explicit SummaryReporter(const std::vector<Subject> &subjects) : subjects_(subjects) {}
+    SummaryReporter(const std::vector<Subject> &subjects, const std::vector<Inputs> &kinds)
+        : subjects_(subjects), kinds_(kinds)
+    {
+    }
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
@@ -33,14 +37,21 @@ public:
     std::vector<Timing> timings() const
     {
         std::vector<Timing> out;
-        for (const Subject &s : subjects_)
-            if (median_.count(s.name))
-                out.push_back({s.name, s.role, s.stands_beside, median_.at(s.name), min_.at(s.name)});
+        for (const Subject &s : subjects_) {
+            for (const Inputs &in : kinds_) {
+                const std::string name = run_name(s, in);
+                if (median_.count(name))
+                    out.push_back({s.name, s.role, s.stands_beside, in.name, median_.at(name), min_.at(name)});
+            }
+        }
         return out;
     }
 
+    static std::string run_name(const Subject &s, const Inputs &in) { return s.name + "/" + in.name; }
+
 private:
     const std::vector<Subject> &subjects_;
+    const std::vector<Inputs> &kinds_;
     std::map<std::string, double> median_, min_;
 };
 
@@ -62,20 +73,23 @@ int main(int argc, char **argv)
     std::printf("peer skipped: OpenCV not found at build time (libopencv-imgproc-dev)\n");
 #endif
 
-    warm_up(subjects);
+    const std::vector<Inputs> &kinds = input_kinds(lib.paletrix);
+    warm_up(subjects, kinds);
     for (const Subject &s : subjects) {
-        benchmark::RegisterBenchmark(s.name.c_str(), [&s](benchmark::State &state) {
-            for (auto _ : state)
-                s.run(kInputs);
-            state.SetItemsProcessed(state.iterations() * static_cast<benchmark::IterationCount>(kInputs));
-        })
-            ->Repetitions(brief ? 3 : 15)
-            ->MinTime(brief ? 0.01 : 0.1)
-            ->ReportAggregatesOnly(true)
-            ->ComputeStatistics("min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); });
+        for (const Inputs &in : kinds) {
+            benchmark::RegisterBenchmark(SummaryReporter::run_name(s, in).c_str(), [&s, &in](benchmark::State &state) {
+                for (auto _ : state)
+                    s.run(in, kInputs);
+                state.SetItemsProcessed(state.iterations() * static_cast<benchmark::IterationCount>(kInputs));
+            })
+                ->Repetitions(brief ? 3 : 15)
+                ->MinTime(brief ? 0.01 : 0.1)
+                ->ReportAggregatesOnly(true)
+                ->ComputeStatistics("min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); });
+        }
     }
     benchmark::Initialize(&argc, argv);
-    SummaryReporter reporter(subjects);
+    SummaryReporter reporter(subjects, kinds);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     print_summary(reporter.timings(), whole_job_seconds(lib), "native, libpaletrix.so");
     benchmark::Shutdown();

@@ -15,33 +15,28 @@ namespace {
 // Quantum is 16-bit here: a channel byte times 257 spans its range.
 void add_magick(std::vector<Subject> &subjects)
 {
-    const Workload &w = workload();
-    subjects.push_back({"MagickCore ConvertRGBToHSB", Role::kPeer, "ClrRgbToHsb", [&w](std::size_t calls) {
-        cycle<RgbColor, HsiColor>(w.rgb, calls, [](const RgbColor *in, HsiColor *out) {
-            ConvertRGBToHSB(static_cast<Quantum>(in->red * 257), static_cast<Quantum>(in->green * 257),
-                            static_cast<Quantum>(in->blue * 257), &out->hue, &out->saturation, &out->intensity);
-        });
-    }});
-    subjects.push_back({"MagickCore ConvertHSBToRGB", Role::kPeer, "ClrHsbToRgb", [&w](std::size_t calls) {
-        cycle<HsbColor, HsbColor>(w.hsb, calls, [](const HsbColor *in, HsbColor *out) {
-            Quantum r, g, b;
-            ConvertHSBToRGB(in->hue / 360.0, in->saturation / 255.0, in->brightness / 255.0, &r, &g, &b);
-            *out = {r, g, b};
-        });
-    }});
-    subjects.push_back({"MagickCore ConvertRGBToHSI", Role::kPeer, "ClrRgbToHSI", [&w](std::size_t calls) {
-        cycle<RgbColor, HsiColor>(w.rgb, calls, [](const RgbColor *in, HsiColor *out) {
-            ConvertRGBToHSI(static_cast<Quantum>(in->red * 257), static_cast<Quantum>(in->green * 257),
-                            static_cast<Quantum>(in->blue * 257), &out->hue, &out->saturation, &out->intensity);
-        });
-    }});
-    subjects.push_back({"MagickCore ConvertHSIToRGB", Role::kPeer, "ClrHSIToRgb", [&w](std::size_t calls) {
-        cycle<HsiColor, HsbColor>(w.hsi, calls, [](const HsiColor *in, HsbColor *out) {
-            Quantum r, g, b;
-            ConvertHSIToRGB(in->hue, in->saturation / 255.0, in->intensity / 255.0, &r, &g, &b);
-            *out = {r, g, b};
-        });
-    }});
+    subjects.push_back({"MagickCore ConvertRGBToHSB", Role::kPeer, "ClrRgbToHsb",
+                        over<RgbColor, HsiColor>(&Inputs::rgb, [](const RgbColor *in, HsiColor *out) {
+        ConvertRGBToHSB(static_cast<Quantum>(in->red * 257), static_cast<Quantum>(in->green * 257),
+                        static_cast<Quantum>(in->blue * 257), &out->hue, &out->saturation, &out->intensity);
+    })});
+    subjects.push_back({"MagickCore ConvertHSBToRGB", Role::kPeer, "ClrHsbToRgb",
+                        over<HsbColor, HsbColor>(&Inputs::hsb, [](const HsbColor *in, HsbColor *out) {
+        Quantum r, g, b;
+        ConvertHSBToRGB(in->hue / 360.0, in->saturation / 255.0, in->brightness / 255.0, &r, &g, &b);
+        *out = {r, g, b};
+    })});
+    subjects.push_back({"MagickCore ConvertRGBToHSI", Role::kPeer, "ClrRgbToHSI",
+                        over<RgbColor, HsiColor>(&Inputs::rgb, [](const RgbColor *in, HsiColor *out) {
+        ConvertRGBToHSI(static_cast<Quantum>(in->red * 257), static_cast<Quantum>(in->green * 257),
+                        static_cast<Quantum>(in->blue * 257), &out->hue, &out->saturation, &out->intensity);
+    })});
+    subjects.push_back({"MagickCore ConvertHSIToRGB", Role::kPeer, "ClrHSIToRgb",
+                        over<HsiColor, HsbColor>(&Inputs::hsi, [](const HsiColor *in, HsbColor *out) {
+        Quantum r, g, b;
+        ConvertHSIToRGB(in->hue, in->saturation / 255.0, in->intensity / 255.0, &r, &g, &b);
+        *out = {r, g, b};
+    })});
 }
 #endif
 
@@ -50,9 +45,8 @@ void add_magick(std::vector<Subject> &subjects)
 // whole row of the inputs.
 void add_opencv(std::vector<Subject> &subjects, const char *function, int code, const char *label, bool from_rgb)
 {
-    const Workload &w = workload();
     const std::string name = std::string("cv::cvtColor ") + label;
-    subjects.push_back({name + " 1 px", Role::kPeer, function, [&w, code, from_rgb](std::size_t calls) {
+    subjects.push_back({name + " 1 px", Role::kPeer, function, [code, from_rgb](const Inputs &w, std::size_t calls) {
         cv::Mat in(1, 1, CV_8UC3), out(1, 1, CV_8UC3);
         for (std::size_t k = 0; k < calls; ++k) {
             const RgbColor &c = w.rgb[k & (kInputs - 1)];
@@ -68,7 +62,7 @@ void add_opencv(std::vector<Subject> &subjects, const char *function, int code, 
             __asm__ volatile("" : : "r"(out.data) : "memory");
         }
     }});
-    subjects.push_back({name + " per px of a row", Role::kPeer, function, [&w, code](std::size_t calls) {
+    subjects.push_back({name + " per px of a row", Role::kPeer, function, [code](const Inputs &w, std::size_t calls) {
         cv::Mat in(1, static_cast<int>(kInputs), CV_8UC3, const_cast<RgbColor *>(w.rgb.data())), out;
         for (std::size_t done = 0; done < calls; done += kInputs) {
             cv::cvtColor(in, out, code);

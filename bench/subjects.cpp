@@ -3,86 +3,99 @@
 #include "every_colour.h"
 
 #include <chrono>
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 #include <map>
+#include <tuple>
 
 namespace {
 
-Workload make_workload(const LoadedLibraries &lib)
+// The records of the colours, as the library makes them.
+Inputs make_inputs(const char *name, const std::vector<RgbColor> &colours, const Paletrix &lib)
 {
-    Workload w;
-    std::uint32_t state = 0x2545F491u;
-    for (std::size_t k = 0; k < kInputs; ++k) {
-        state = state * 1664525u + 1013904223u;
-        const RgbColor c = {static_cast<unsigned char>(state >> 24), static_cast<unsigned char>(state >> 16),
-                            static_cast<unsigned char>(state >> 8)};
+    Inputs in{name, colours, {}, {}, {}, {}, {}};
+    for (const RgbColor &c : colours) {
         HsbColor hsb;
         YiqColor yiq;
         HsiColor hsi;
-        lib.paletrix.rgb_to_hsb(&c, &hsb);
-        lib.paletrix.rgb_to_yiq(&c, &yiq);
-        lib.paletrix.rgb_to_hsi(&c, &hsi);
-        w.rgb.push_back(c);
-        w.hsb.push_back(hsb);
-        w.yiq.push_back(yiq);
-        w.hsi.push_back(hsi);
+        lib.rgb_to_hsb(&c, &hsb);
+        lib.rgb_to_yiq(&c, &yiq);
+        lib.rgb_to_hsi(&c, &hsi);
+        in.hsb.push_back(hsb);
+        in.yiq.push_back(yiq);
+        in.hsi.push_back(hsi);
         const double r = c.red, g = c.green, b = c.blue;
-        w.plane.push_back({((r * 2.0 - g) - b) / 2.449489742783178, (g - b) / 1.4142135623730951});
+        in.plane.push_back({((r * 2.0 - g) - b) / 2.449489742783178, (g - b) / 1.4142135623730951});
+        // Greys have a NaN hue, which never reaches the sine.
+        in.angles.push_back({hsi.hue != hsi.hue ? 0.0 : hsi.hue, hsi.saturation, hsi.intensity});
     }
-    return w;
+    return in;
 }
 
-const Workload *the_workload = nullptr;
-
-template <typename In, typename Out, typename F>
-std::function<void(std::size_t)> cycling(const std::vector<In> &inputs, F f)
+RgbColor colour(int red, int green, int blue)
 {
-    return [&inputs, f](std::size_t calls) { cycle<In, Out>(inputs, calls, f); };
+    return {static_cast<unsigned char>(red), static_cast<unsigned char>(green), static_cast<unsigned char>(blue)};
+}
+
+std::vector<RgbColor> random_colours()
+{
+    std::vector<RgbColor> colours;
+    std::uint32_t state = 0x2545F491u;
+    for (std::size_t k = 0; k < kInputs; ++k) {
+        state = state * 1664525u + 1013904223u;
+        colours.push_back(colour(static_cast<int>(state >> 24), static_cast<int>(state >> 16) & 0xFF,
+                                 static_cast<int>(state >> 8) & 0xFF));
+    }
+    return colours;
+}
+
+// A 256 x 256 image, row by row: red across, green down, blue falling along
+// the diagonal; every sector and a line of greys.
+std::vector<RgbColor> gradient_colours()
+{
+    std::vector<RgbColor> colours;
+    for (int row = 0; row < 256; ++row)
+        for (int column = 0; column < 256; ++column)
+            colours.push_back(colour(column, row, 255 - (column + row) / 2));
+    return colours;
 }
 
 } // namespace
 
-const Workload &workload() { return *the_workload; }
+const std::vector<Inputs> &input_kinds(const Paletrix &lib)
+{
+    static const std::vector<Inputs> kinds = {make_inputs("random", random_colours(), lib),
+                                              make_inputs("gradient", gradient_colours(), lib)};
+    return kinds;
+}
 
 std::vector<Subject> core_subjects(const LoadedLibraries &lib)
 {
-    static const Workload w = make_workload(lib);
-    the_workload = &w;
-    // Greys have a NaN hue, which never reaches the sine; give the floor
-    // the same angles as the function gets.
-    static const std::vector<HsiColor> angles = [] {
-        std::vector<HsiColor> a = w.hsi;
-        for (HsiColor &c : a)
-            if (c.hue != c.hue)
-                c.hue = 0.0;
-        return a;
-    }();
+    const Paletrix &p = lib.paletrix;
     return {
-        {"ClrRgbToHsb", Role::kFunction, "", cycling<RgbColor, HsbColor>(w.rgb, lib.paletrix.rgb_to_hsb)},
-        {"ClrHsbToRgb", Role::kFunction, "", cycling<HsbColor, RgbColor>(w.hsb, lib.paletrix.hsb_to_rgb)},
-        {"ClrRgbToYIQ", Role::kFunction, "", cycling<RgbColor, YiqColor>(w.rgb, lib.paletrix.rgb_to_yiq)},
-        {"ClrYIQToRgb", Role::kFunction, "", cycling<YiqColor, RgbColor>(w.yiq, lib.paletrix.yiq_to_rgb)},
-        {"ClrRgbToHSI", Role::kFunction, "", cycling<RgbColor, HsiColor>(w.rgb, lib.paletrix.rgb_to_hsi)},
-        {"ClrHSIToRgb", Role::kFunction, "", cycling<HsiColor, RgbColor>(w.hsi, lib.paletrix.hsi_to_rgb)},
-        {"empty exported call", Role::kEmptyCall, "", cycling<RgbColor, HsbColor>(w.rgb, lib.empty)},
-        {"integer RGB to HSV", Role::kFloor, "ClrRgbToHsb", cycling<RgbColor, HsbColor>(w.rgb, lib.floor_rgb_to_hsv)},
-        {"integer HSV to RGB", Role::kFloor, "ClrHsbToRgb", cycling<HsbColor, RgbColor>(w.hsb, lib.floor_hsv_to_rgb)},
-        {"3x3 double matrix", Role::kFloor, "ClrRgbToYIQ", cycling<RgbColor, YiqColor>(w.rgb, lib.floor_matrix_forward)},
-        {"3x3 matrix to bytes", Role::kFloor, "ClrYIQToRgb", cycling<YiqColor, RgbColor>(w.yiq, lib.floor_matrix_back)},
-        {"bare fpatan", Role::kFloor, "ClrRgbToHSI", cycling<PlanePoint, double>(w.plane, lib.floor_fpatan)},
-        {"bare fsincos", Role::kFloor, "ClrHSIToRgb", cycling<HsiColor, SinCos>(angles, lib.floor_fsincos)},
+        {"ClrRgbToHsb", Role::kFunction, "", over<RgbColor, HsbColor>(&Inputs::rgb, p.rgb_to_hsb)},
+        {"ClrHsbToRgb", Role::kFunction, "", over<HsbColor, RgbColor>(&Inputs::hsb, p.hsb_to_rgb)},
+        {"ClrRgbToYIQ", Role::kFunction, "", over<RgbColor, YiqColor>(&Inputs::rgb, p.rgb_to_yiq)},
+        {"ClrYIQToRgb", Role::kFunction, "", over<YiqColor, RgbColor>(&Inputs::yiq, p.yiq_to_rgb)},
+        {"ClrRgbToHSI", Role::kFunction, "", over<RgbColor, HsiColor>(&Inputs::rgb, p.rgb_to_hsi)},
+        {"ClrHSIToRgb", Role::kFunction, "", over<HsiColor, RgbColor>(&Inputs::hsi, p.hsi_to_rgb)},
+        {"empty exported call", Role::kEmptyCall, "", over<RgbColor, HsbColor>(&Inputs::rgb, lib.empty)},
+        {"integer RGB to HSV", Role::kFloor, "ClrRgbToHsb", over<RgbColor, HsbColor>(&Inputs::rgb, lib.floor_rgb_to_hsv)},
+        {"integer HSV to RGB", Role::kFloor, "ClrHsbToRgb", over<HsbColor, RgbColor>(&Inputs::hsb, lib.floor_hsv_to_rgb)},
+        {"3x3 double matrix", Role::kFloor, "ClrRgbToYIQ", over<RgbColor, YiqColor>(&Inputs::rgb, lib.floor_matrix_forward)},
+        {"3x3 matrix to bytes", Role::kFloor, "ClrYIQToRgb", over<YiqColor, RgbColor>(&Inputs::yiq, lib.floor_matrix_back)},
+        {"bare fpatan", Role::kFloor, "ClrRgbToHSI", over<PlanePoint, double>(&Inputs::plane, lib.floor_fpatan)},
+        {"bare fsincos", Role::kFloor, "ClrHSIToRgb", over<HsiColor, SinCos>(&Inputs::angles, lib.floor_fsincos)},
     };
 }
 
-void warm_up(const std::vector<Subject> &subjects)
+void warm_up(const std::vector<Subject> &subjects, const std::vector<Inputs> &kinds)
 {
     const auto start = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300))
-        for (const Subject &s : subjects)
-            s.run(kInputs);
+        for (const Inputs &in : kinds)
+            for (const Subject &s : subjects)
+                s.run(in, kInputs);
 }
 
 double whole_job_seconds(const LoadedLibraries &lib)
@@ -96,38 +109,45 @@ double whole_job_seconds(const LoadedLibraries &lib)
 
 void print_summary(const std::vector<Timing> &timings, double whole_job, const char *build)
 {
-    double empty = 0.0;
-    std::map<std::string, const Timing *> floor_of, best_peer_of;
+    // Keyed by (function stood beside, inputs).
+    using Key = std::tuple<std::string, std::string>;
+    std::map<std::string, double> empty;
+    std::map<Key, const Timing *> floor_of, best_peer_of;
     for (const Timing &t : timings) {
+        const Key key{t.stands_beside, t.inputs};
         if (t.role == Role::kEmptyCall)
-            empty = t.median_ns;
+            empty[t.inputs] = t.median_ns;
         if (t.role == Role::kFloor)
-            floor_of[t.stands_beside] = &t;
+            floor_of[key] = &t;
         if (t.role == Role::kPeer) {
-            const Timing *&best = best_peer_of[t.stands_beside];
+            const Timing *&best = best_peer_of[key];
             if (!best || t.median_ns < best->median_ns)
                 best = &t;
         }
     }
     std::printf("\npaletrix benchmark summary (%s): ns per colour, median of repeated runs\n", build);
-    std::printf("%-12s %8s %8s %7s  %-22s %6s  %-30s %6s\n", "function", "median", "min", "/empty", "floor",
-                "/floor", "best peer", "/peer");
+    std::printf("%-12s %-8s %8s %8s %7s  %-20s %6s  %-36s %6s\n", "function", "inputs", "median", "min", "/empty",
+                "floor", "/floor", "best peer", "/peer");
     for (const Timing &t : timings) {
         if (t.role != Role::kFunction)
             continue;
-        const Timing *floor = floor_of.count(t.name) ? floor_of[t.name] : nullptr;
-        const Timing *peer = best_peer_of.count(t.name) ? best_peer_of[t.name] : nullptr;
-        std::printf("%-12s %8.2f %8.2f %7.2f  %-22s %6.2f  %-30s ", t.name.c_str(), t.median_ns, t.min_ns,
-                    t.median_ns / empty, floor ? floor->name.c_str() : "-",
-                    floor ? t.median_ns / floor->median_ns : 0.0, peer ? peer->name.c_str() : "(none found)");
+        const Key key{t.name, t.inputs};
+        const Timing *floor = floor_of.count(key) ? floor_of[key] : nullptr;
+        const Timing *peer = best_peer_of.count(key) ? best_peer_of[key] : nullptr;
+        // A filtered run may leave out the empty call or the floor: 0.00.
+        const double empty_ns = empty.count(t.inputs) ? empty[t.inputs] : 0.0;
+        std::printf("%-12s %-8s %8.2f %8.2f %7.2f  %-20s %6.2f  %-36s ", t.name.c_str(), t.inputs.c_str(),
+                    t.median_ns, t.min_ns, empty_ns > 0.0 ? t.median_ns / empty_ns : 0.0,
+                    floor ? floor->name.c_str() : "-", floor ? t.median_ns / floor->median_ns : 0.0,
+                    peer ? peer->name.c_str() : "(none found)");
         if (peer)
             std::printf("%6.2f\n", t.median_ns / peer->median_ns);
         else
             std::printf("%6s\n", "-");
     }
-    std::printf("\n%-36s %8s %8s\n", "floors and peers", "median", "min");
+    std::printf("\n%-36s %-8s %8s %8s\n", "floors and peers", "inputs", "median", "min");
     for (const Timing &t : timings)
         if (t.role != Role::kFunction)
-            std::printf("%-36s %8.2f %8.2f\n", t.name.c_str(), t.median_ns, t.min_ns);
+            std::printf("%-36s %-8s %8.2f %8.2f\n", t.name.c_str(), t.inputs.c_str(), t.median_ns, t.min_ns);
     std::printf("\nall six functions over all 16,777,216 colours, one thread: %.2f s\n", whole_job);
 }

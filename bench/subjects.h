@@ -1,7 +1,7 @@
 // What the benchmarks time: the six functions through the loaded library,
-// the floors they stand on, and the peers a user might pick instead, all
-// over the same fixed pseudo-random inputs. Shared by the native
-// (Google Benchmark) and the Windows timing hosts.
+// the floors they stand on, and the peers a user might pick instead, each
+// over every kind of input. Shared by the native (Google Benchmark) and the
+// Windows timing hosts.
 #ifndef PALETRIX_BENCH_SUBJECTS_H
 #define PALETRIX_BENCH_SUBJECTS_H
 
@@ -14,27 +14,30 @@
 #include <string>
 #include <vector>
 
+// Inputs per kind: a power of two, and too many colours for the branch
+// predictor to learn their order.
+constexpr std::size_t kInputs = 65536;
+
+// One kind of input: kInputs colours and the records the library makes of
+// them, so that every way back reads what the way there wrote.
+struct Inputs {
+    const char *name;
+    std::vector<RgbColor> rgb;
+    std::vector<HsbColor> hsb;
+    std::vector<YiqColor> yiq;
+    std::vector<HsiColor> hsi;
+    std::vector<PlanePoint> plane; // what atan2 gets
+    std::vector<HsiColor> angles;  // hsi with the greys' NaN hue as 0, for fsincos
+};
+
 enum class Role { kFunction, kEmptyCall, kFloor, kPeer };
 
 struct Subject {
     std::string name;
     Role role;
     std::string stands_beside; // floors and peers: the function they compare with
-    std::function<void(std::size_t calls)> run;
+    std::function<void(const Inputs &, std::size_t calls)> run;
 };
-
-// Inputs every subject cycles through; a power of two, small enough for L1.
-constexpr std::size_t kInputs = 4096;
-
-struct Workload {
-    std::vector<RgbColor> rgb;
-    std::vector<HsbColor> hsb;
-    std::vector<YiqColor> yiq;
-    std::vector<HsiColor> hsi;
-    std::vector<PlanePoint> plane;
-};
-
-const Workload &workload();
 
 struct LoadedLibraries {
     Paletrix paletrix;
@@ -48,8 +51,9 @@ struct LoadedLibraries {
     FloorFsincosProc floor_fsincos;
 };
 
-// Functions, the empty call and the floors; peers are added by each host.
-std::vector<Subject> core_subjects(const LoadedLibraries &lib);
+// Random colours, as a palette or a lookup gives them, and an image-like
+// gradient, neighbouring pixels alike, as an image row gives them.
+const std::vector<Inputs> &input_kinds(const Paletrix &lib);
 
 // Cycles `calls` times through the inputs, calling f(&input, &output).
 template <typename In, typename Out, typename F>
@@ -62,22 +66,34 @@ void cycle(const std::vector<In> &inputs, std::size_t calls, F f)
     }
 }
 
-// Runs every subject for a while, so that the first one timed does not pay
-// for the clock ramping up and the caches filling.
-void warm_up(const std::vector<Subject> &subjects);
+// A subject's run: f over the records `field` of whichever inputs it gets.
+template <typename In, typename Out, typename F>
+std::function<void(const Inputs &, std::size_t)> over(std::vector<In> Inputs::*field, F f)
+{
+    return [field, f](const Inputs &in, std::size_t calls) { cycle<In, Out>(in.*field, calls, f); };
+}
+
+// Functions, the empty call and the floors; peers are added by each host.
+std::vector<Subject> core_subjects(const LoadedLibraries &lib);
+
+// Runs every subject on every kind of input for a while, so that the first
+// one timed does not pay for the clock ramping up and the caches filling.
+void warm_up(const std::vector<Subject> &subjects, const std::vector<Inputs> &kinds);
 
 struct Timing {
     std::string name;
     Role role;
     std::string stands_beside;
+    std::string inputs;
     double median_ns, min_ns;
 };
 
 // Seconds for all six functions over all 16,777,216 colours, one thread.
 double whole_job_seconds(const LoadedLibraries &lib);
 
-// The table of the six functions against the empty call, their floors and
-// their best peers, then every timing.
+// The table of the six functions on each kind of input against the empty
+// call, their floors and their best peers on the same inputs, then every
+// timing.
 void print_summary(const std::vector<Timing> &timings, double whole_job, const char *build);
 
 #endif

@@ -77,8 +77,8 @@ build_tree() {
         native-tsan) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALETRIX_SANITIZE=thread -DPALETRIX_EXAMPLES=OFF) ;;
         win32 | win64 | aarch64) options=(-DCMAKE_TOOLCHAIN_FILE="$(toolchain_of "$name")") ;;
         bench-native) options=(-DPALETRIX_BENCH=ON -DPALETRIX_TESTS=OFF -DPALETRIX_EXAMPLES=OFF) ;;
-        bench-win32) options=(-DCMAKE_TOOLCHAIN_FILE="$(toolchain_of win32)"
-                              -DPALETRIX_BENCH=ON -DPALETRIX_TESTS=OFF -DPALETRIX_EXAMPLES=OFF) ;;
+        bench-win32 | bench-win64) options=(-DCMAKE_TOOLCHAIN_FILE="$(toolchain_of "${name#bench-}")"
+                                    -DPALETRIX_BENCH=ON -DPALETRIX_TESTS=OFF -DPALETRIX_EXAMPLES=OFF) ;;
         fuzz) options=(-DPALETRIX_FUZZ=ON -DPALETRIX_TESTS=OFF -DPALETRIX_EXAMPLES=OFF)
               compilers=(CC=clang CXX=clang++) ;;
         *) die "unknown build tree $name" ;;

@@ -29,13 +29,14 @@ inline void store_field(void *record, std::size_t offset, Field value)
     std::memcpy(static_cast<unsigned char *>(record) + offset, &value, sizeof value);
 }
 
-// True where the two records share no byte.
+// True where the input record shares no byte with the first output_bytes
+// bytes of the output record (by default all of it).
 template <typename In, typename Out>
-inline bool records_apart(const In *input, const Out *output)
+inline bool records_apart(const In *input, const Out *output, std::size_t output_bytes = sizeof(Out))
 {
     const auto in = reinterpret_cast<std::uintptr_t>(input);
     const auto out = reinterpret_cast<std::uintptr_t>(output);
-    return in + sizeof(In) <= out || out + sizeof(Out) <= in;
+    return in + sizeof(In) <= out || out + output_bytes <= in;
 }
 
 // The three channels of an RgbColor, exactly as doubles, for the

@@ -25,20 +25,33 @@ using paletrix::load_channels;
 using paletrix::load_field;
 using paletrix::store_field;
 
-// i and q side by side in one SSE2 register: each lane is the same IEEE
-// operations as the scalar expressions
+// y and i side by side in one vector of two doubles: each lane is the same
+// IEEE operations as the scalar expressions
+//   y = (red * 0.299 + blue * 0.114) + green * 0.587
 //   i = (red * 0.595 - green * 0.274) - blue * 0.321
-//   q = (red * 0.211 - green * 0.522) + blue * 0.311
-// where q's last step subtracts the negated product (negation is exact, in
-// every rounding mode, and x - (-p) is x + p).
+// where i adds the negated products (negation is exact in every rounding
+// mode, and x + (-p) is x - p).
 using DoublePair = double __attribute__((vector_size(16)));
 
-DoublePair chrominance(const ChannelValues &c)
+DoublePair luma_and_in_phase(const ChannelValues &c)
 {
-    const DoublePair red = {c.red, c.red}, green = {c.green, c.green}, blue = {c.blue, c.blue};
-    const DoublePair sign_of_blue_term = {1.0, -1.0};
-    const DoublePair first = red * DoublePair{0.595, 0.211} - green * DoublePair{0.274, 0.522};
-    return first - (blue * DoublePair{0.321, 0.311}) * sign_of_blue_term;
+    const DoublePair sign = {1.0, -1.0};
+    const DoublePair first = DoublePair{c.red, c.red} * DoublePair{0.299, 0.595};
+    const DoublePair second = (DoublePair{c.blue, c.green} * DoublePair{0.114, 0.274}) * sign;
+    const DoublePair third = (DoublePair{c.green, c.blue} * DoublePair{0.587, 0.321}) * sign;
+    return (first + second) + third;
+}
+
+double quadrature(const ChannelValues &c) { return (c.red * 0.211 - c.green * 0.522) + c.blue * 0.311; }
+
+// Each field from the channels as they are after the field before it is
+// stored: what an input inside y or i sees. Out of line, so that its
+// registers do not weigh on the usual path.
+[[gnu::cold, gnu::noinline]] void fields_in_turn(const RgbColor *rgb, YiqColor *yiq)
+{
+    store_field(yiq, offsetof(YiqColor, y), luma_and_in_phase(load_channels(rgb))[0]);
+    store_field(yiq, offsetof(YiqColor, i), luma_and_in_phase(load_channels(rgb))[1]);
+    store_field(yiq, offsetof(YiqColor, q), quadrature(load_channels(rgb)));
 }
 
 } // namespace
@@ -46,18 +59,17 @@ DoublePair chrominance(const ChannelValues &c)
 extern "C" void PALETRIX_CALL ClrRgbToYIQ(const RgbColor *rgb, YiqColor *yiq)
 {
     const paletrix::FpState fp = paletrix::enter_computing_state();
-    // Reading the channels afresh only shows where the records overlap;
-    // apart, the first reading serves all three fields.
-    const bool apart = paletrix::records_apart(rgb, yiq);
-    ChannelValues c = load_channels(rgb);
-    store_field(yiq, offsetof(YiqColor, y), (c.red * 0.299 + c.blue * 0.114) + c.green * 0.587);
-    if (!apart)
-        c = load_channels(rgb);
-    DoublePair iq = chrominance(c);
-    store_field(yiq, offsetof(YiqColor, i), iq[0]);
-    if (!apart)
-        iq = chrominance(load_channels(rgb));
-    store_field(yiq, offsetof(YiqColor, q), iq[1]);
+    // Where the input lies outside y and i, as every allowed placement
+    // has it, storing them cannot change the channels: one reading serves
+    // all three fields, and y and i go out in one store.
+    if (!paletrix::records_apart(rgb, yiq, offsetof(YiqColor, q))) {
+        fields_in_turn(rgb, yiq);
+        paletrix::leave_computing_state(fp);
+        return;
+    }
+    const ChannelValues c = load_channels(rgb);
+    store_field(yiq, offsetof(YiqColor, y), luma_and_in_phase(c));
+    store_field(yiq, offsetof(YiqColor, q), quadrature(c));
     paletrix::leave_computing_state(fp);
 }
 

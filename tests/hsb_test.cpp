@@ -1,14 +1,22 @@
-// HSB pair: published values, out-of-range fields, and the exhaustive
-// round trip over every colour.
+// HSB pair: published values, out-of-range fields, every colour and every
+// hue against a step-by-step model of the rules, and the exhaustive round
+// trip over every colour. PALETRIX_FULL_SWEEPS=1 adds every 16-bit
+// (saturation, brightness) pair at a list of hues (minutes).
+#include "hsb_model.h"
 #include "library_under_test.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <ostream>
+#include <thread>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -123,6 +131,108 @@ TEST(HsbToRgb, BrightnessZeroIsBlackAtEveryHueAndSaturation)
     for (int hue = 0; hue < 65536; hue += 7)
         for (int saturation : {1, 128, 255, 256, 65535})
             ASSERT_EQ(to_rgb({hue, saturation, 0}), (Rgb{0, 0, 0})) << hue << ", " << saturation;
+}
+
+TEST(RgbToHsb, EveryColourFollowsTheModel)
+{
+    const Paletrix &lib = paletrix();
+    long long differ = 0;
+    for (int r = 0; r < 256; ++r) {
+        for (int g = 0; g < 256; ++g) {
+            for (int b = 0; b < 256; ++b) {
+                const RgbColor in = to_record({r, g, b});
+                HsbColor out;
+                lib.rgb_to_hsb(&in, &out);
+                const HsbColor expected = hsb_forward_model(r, g, b);
+                if (std::memcmp(&out, &expected, sizeof out) != 0 && ++differ <= 5)
+                    ADD_FAILURE() << Rgb{r, g, b} << " gives hsb(" << out.hue << ", " << out.saturation << ", "
+                                  << out.brightness << "), the model hsb(" << expected.hue << ", "
+                                  << expected.saturation << ", " << expected.brightness << ")";
+            }
+        }
+    }
+    EXPECT_EQ(differ, 0);
+}
+
+std::vector<int> range(int first, int end)
+{
+    std::vector<int> values;
+    for (int k = first; k < end; ++k)
+        values.push_back(k);
+    return values;
+}
+
+// Every combination of the hues, saturations and brightnesses against the
+// model, the hues shared out among threads; reports the first differences.
+void expect_back_follows_model(const std::vector<int> &hues, const std::vector<int> &saturations,
+                               const std::vector<int> &brightnesses)
+{
+    const Paletrix &lib = paletrix();
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    std::vector<std::vector<HsbColor>> differing(workers);
+    std::vector<std::thread> threads;
+    for (unsigned w = 0; w < workers; ++w) {
+        threads.emplace_back([&, w] {
+            for (std::size_t k = w; k < hues.size(); k += workers) {
+                for (const int s : saturations) {
+                    for (const int v : brightnesses) {
+                        const HsbColor in = {static_cast<unsigned short>(hues[k]), static_cast<unsigned short>(s),
+                                             static_cast<unsigned short>(v)};
+                        RgbColor out;
+                        lib.hsb_to_rgb(&in, &out);
+                        const RgbColor expected = hsb_back_model(in);
+                        if (std::memcmp(&out, &expected, sizeof out) != 0)
+                            differing[w].push_back(in);
+                    }
+                }
+            }
+        });
+    }
+    std::size_t count = 0;
+    for (unsigned w = 0; w < workers; ++w) {
+        threads[w].join();
+        count += differing[w].size();
+        for (std::size_t k = 0; k < differing[w].size() && k < 3; ++k) {
+            const HsbColor &in = differing[w][k];
+            RgbColor out;
+            lib.hsb_to_rgb(&in, &out);
+            ADD_FAILURE() << Hsb{in.hue, in.saturation, in.brightness} << " gives " << from_record(out)
+                          << ", the model " << from_record(hsb_back_model(in));
+        }
+    }
+    EXPECT_EQ(count, 0u);
+}
+
+const std::vector<int> kEveryHue = range(0, 65536);
+const std::vector<int> kEveryValue = range(0, 65536);
+
+TEST(HsbToRgb, EveryHueWithFieldsUpTo255FollowsTheModel)
+{
+    expect_back_follows_model(kEveryHue, range(0, 256), range(0, 256));
+}
+
+// Where the 32-bit product wraps, the chroma and the base lose their high
+// bits, and the channels theirs: every hue with the fields at their edges,
+// and every value of one field at the edges of the other.
+const std::vector<int> kFieldEdges = {0,    1,     2,     127,   128,   254,   255,   256,   257,   300,
+                                      511,  4095,  32767, 32768, 33025, 65279, 65280, 65534, 65535};
+const std::vector<int> kEdgeHues = {0,   1,   59,  60,  119, 179, 239, 299,   359,   360,   361,
+                                    419, 420, 719, 720, 721, 780, 1000, 32766, 32767, 32768, 65535};
+
+TEST(HsbToRgb, FieldsAbove255FollowTheModel)
+{
+    expect_back_follows_model(kEveryHue, kFieldEdges, kFieldEdges);
+    expect_back_follows_model(kEdgeHues, kEveryValue, kFieldEdges);
+    expect_back_follows_model(kEdgeHues, kFieldEdges, kEveryValue);
+}
+
+// Opt-in: every (saturation, brightness) pair at the edge hues.
+TEST(HsbToRgbFullSweep, EveryPairAtTheEdgeHues)
+{
+    const char *full = std::getenv("PALETRIX_FULL_SWEEPS");
+    if (!full || std::strcmp(full, "1") != 0)
+        GTEST_SKIP() << "set PALETRIX_FULL_SWEEPS=1 (minutes)";
+    expect_back_follows_model(kEdgeHues, kEveryValue, kEveryValue);
 }
 
 // The hue before the limit is 360 exactly for these colours.

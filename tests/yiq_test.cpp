@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <tuple>
 
@@ -238,6 +240,44 @@ TEST(RgbToYiq, FollowsTheCallersRoundingMode)
                                  bits(up.*field) != bits(nearest.*field);
     }
     EXPECT_TRUE(some_mode_differs);
+}
+
+// Every colour in every rounding mode, bit for bit: against the scalar
+// expressions evaluated here, and against a digest of all 16,777,216
+// records per mode, pinned from a scalar evaluation.
+TEST(RgbToYiq, EveryColourInEveryRoundingMode)
+{
+    const std::uint64_t kPinned[4] = {0x21369a37ef50d0fdu, 0x68c53be5a3d1d550u, 0x68d68dbf23160bb2u,
+                                      0x4ccb31e5a485c345u};
+    const Paletrix &lib = paletrix();
+    for (int m = 0; m < 4; ++m) {
+        SCOPED_TRACE(kRoundingModes[m].name);
+        const RoundingMode mode(kRoundingModes[m].mode);
+        std::uint64_t digest = 0xCBF29CE484222325u;
+        long long differ = 0;
+        for (int r = 0; r < 256; ++r) {
+            for (int g = 0; g < 256; ++g) {
+                for (int b = 0; b < 256; ++b) {
+                    const RgbColor in = to_record({r, g, b});
+                    YiqColor out;
+                    lib.rgb_to_yiq(&in, &out);
+                    const double red = r, green = g, blue = b;
+                    const YiqColor expected = {(red * 0.299 + blue * 0.114) + green * 0.587,
+                                               (red * 0.595 - green * 0.274) - blue * 0.321,
+                                               (red * 0.211 - green * 0.522) + blue * 0.311};
+                    if (std::memcmp(&out, &expected, sizeof out) != 0 && ++differ <= 5)
+                        ADD_FAILURE() << Rgb{r, g, b} << ": " << describe(out.y) << ", " << describe(out.i)
+                                      << ", " << describe(out.q);
+                    unsigned char bytes[sizeof out];
+                    std::memcpy(bytes, &out, sizeof out);
+                    for (const unsigned char byte : bytes)
+                        digest = (digest ^ byte) * 0x100000001B3u;
+                }
+            }
+        }
+        EXPECT_EQ(differ, 0);
+        EXPECT_EQ(digest, kPinned[m]);
+    }
 }
 
 // Every colour there and back: the exact distribution of changes.
