@@ -24,6 +24,8 @@ void PALETRIX_CALL FloorMatrixForward(const RgbColor *in, YiqColor *out);
 void PALETRIX_CALL FloorMatrixBack(const YiqColor *in, RgbColor *out);
 void PALETRIX_CALL FloorFpatan(const PlanePoint *in, double *angle);
 void PALETRIX_CALL FloorFsincos(const HsiColor *in, SinCos *out);
+void PALETRIX_CALL PartAtan2(const PlanePoint *in, double *angle);
+void PALETRIX_CALL PartScaledSinCos(const HsiColor *in, SinCos *out);
 }
 
 #endif

@@ -86,6 +86,8 @@ std::vector<Subject> core_subjects(const LoadedLibraries &lib)
         {"3x3 matrix to bytes", Role::kFloor, "ClrYIQToRgb", over<YiqColor, RgbColor>(&Inputs::yiq, lib.floor_matrix_back)},
         {"bare fpatan", Role::kFloor, "ClrRgbToHSI", over<PlanePoint, double>(&Inputs::plane, lib.floor_fpatan)},
         {"bare fsincos", Role::kFloor, "ClrHSIToRgb", over<HsiColor, SinCos>(&Inputs::angles, lib.floor_fsincos)},
+        {"own atan2 alone", Role::kPart, "ClrRgbToHSI", over<PlanePoint, double>(&Inputs::plane, lib.part_atan2)},
+        {"own sin, cos x s alone", Role::kPart, "ClrHSIToRgb", over<HsiColor, SinCos>(&Inputs::angles, lib.part_scaled_sincos)},
     };
 }
 

@@ -30,7 +30,8 @@ struct Inputs {
     std::vector<HsiColor> angles;  // hsi with the greys' NaN hue as 0, for fsincos
 };
 
-enum class Role { kFunction, kEmptyCall, kFloor, kPeer };
+// kPart: a piece of a function run alone, listed but never the ratio's base.
+enum class Role { kFunction, kEmptyCall, kFloor, kPeer, kPart };
 
 struct Subject {
     std::string name;
@@ -49,6 +50,9 @@ struct LoadedLibraries {
     ClrYIQToRgbProc floor_matrix_back;
     FloorFpatanProc floor_fpatan;
     FloorFsincosProc floor_fsincos;
+    // The library's own transcendentals alone, from the same library.
+    FloorFpatanProc part_atan2;
+    FloorFsincosProc part_scaled_sincos;
 };
 
 // Random colours, as a palette or a lookup gives them, and an image-like

@@ -1,0 +1,43 @@
+// The library's own transcendentals alone, in the floor library, for the
+// rows that show what they cost inside ClrRgbToHSI and ClrHSIToRgb: the
+// 64-bit atan2 rounded to double, and the 64-bit sine and cosine times the
+// saturation, each product rounded once. Round to nearest, as a default
+// host has it.
+#include "floors.h"
+#include "transcendental.h"
+
+#include <cmath>
+
+#if defined(_WIN32)
+#  define PART_EXPORT __declspec(dllexport)
+#else
+#  define PART_EXPORT __attribute__((visibility("default")))
+#endif
+
+namespace {
+
+constexpr paletrix::Rounding kNearest = paletrix::Rounding::kToNearest;
+
+} // namespace
+
+PART_EXPORT void PALETRIX_CALL PartAtan2(const PlanePoint *in, double *angle)
+{
+    if (in->u == 0.0 && in->w >= 0.0) { // a grey, or hue 0: no atan2
+        *angle = 0.0;
+        return;
+    }
+    paletrix::Extended a;
+    static_cast<void>(paletrix::atan2_64(in->u, in->w, kNearest, a));
+    *angle = paletrix::to_double(a, kNearest);
+}
+
+PART_EXPORT void PALETRIX_CALL PartScaledSinCos(const HsiColor *in, SinCos *out)
+{
+    if (in->hue == 0.0) { // the greys' angle here: no sine or cosine
+        *out = {0.0, in->saturation};
+        return;
+    }
+    const paletrix::SinCos s = paletrix::sincos_64(in->hue, kNearest);
+    *out = {paletrix::scaled_to_double(s.sin, in->saturation, kNearest),
+            paletrix::scaled_to_double(s.cos, in->saturation, kNearest)};
+}
