@@ -3,9 +3,10 @@
 # the .NET, Pascal, Python and LuaJIT hosts), native under ASan and UBSan,
 # the threads test under TSan, the native suite once more under qemu-x86_64
 # (another implementation of the processor), the 32-bit DLL (with a Pascal
-# host) and the 64-bit DLL under Wine; installs each product and builds a host against
-# the installed package; builds and lists the release archives; then runs
-# each fuzz target for PALETRIX_FUZZ_SECONDS (default 60).
+# host) and the 64-bit DLL under Wine, the AArch64 library under
+# qemu-aarch64; installs each product and builds a host against the
+# installed package; builds and lists the release archives; then runs each
+# fuzz target for PALETRIX_FUZZ_SECONDS (default 60).
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/scripts/common.sh"
 
@@ -19,17 +20,18 @@ build_tree native-sanitize
 build_tree native-tsan
 build_tree win32
 build_tree win64
+build_tree aarch64
 build_tree fuzz
 check_wine
 
 status=0
-for tree in native native-sanitize native-tsan win32 win64; do
+for tree in native native-sanitize native-tsan win32 win64 aarch64; do
     echo "== tests: build/$tree"
     ctest --test-dir "$root/build/$tree" --output-on-failure --parallel "$jobs" || status=1
 done
 echo "== tests: build/native under qemu-x86_64"
 qemu-x86_64 "$root/build/native/bin/paletrix_tests" --gtest_brief=1 || status=1
-for tree in native win32 win64; do
+for tree in native win32 win64 aarch64; do
     check_installed_package "$tree" || status=1
     package_tree "$tree" || status=1
 done

@@ -44,10 +44,11 @@ install_packages() {
 install_build_packages() {
     install_packages cmake make g++ pkg-config googletest libmpfr-dev \
         gcc-mingw-w64-i686 g++-mingw-w64-i686 gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 \
-        wine wine32:i386 wine64
+        wine wine32:i386 wine64 g++-aarch64-linux-gnu
 }
 
-# Another implementation of the x86-64 processor, for the native suite.
+# qemu's user mode: another implementation of the x86-64 processor for the
+# native suite, and the AArch64 processor for the aarch64 tree.
 install_emulator_packages() {
     install_packages qemu-user
 }
@@ -74,7 +75,7 @@ build_tree() {
         native) ;;
         native-sanitize) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALETRIX_SANITIZE=address) ;;
         native-tsan) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALETRIX_SANITIZE=thread -DPALETRIX_EXAMPLES=OFF) ;;
-        win32 | win64) options=(-DCMAKE_TOOLCHAIN_FILE="$(toolchain_of "$name")") ;;
+        win32 | win64 | aarch64) options=(-DCMAKE_TOOLCHAIN_FILE="$(toolchain_of "$name")") ;;
         bench-native) options=(-DPALETRIX_BENCH=ON -DPALETRIX_TESTS=OFF -DPALETRIX_EXAMPLES=OFF) ;;
         bench-win32 | bench-win64) options=(-DCMAKE_TOOLCHAIN_FILE="$(toolchain_of "${name#bench-}")"
                                     -DPALETRIX_BENCH=ON -DPALETRIX_TESTS=OFF -DPALETRIX_EXAMPLES=OFF) ;;
@@ -102,6 +103,19 @@ toolchain_of() {
     case "$1" in
         win32) echo "$root/cmake/i686-w64-mingw32.cmake" ;;
         win64) echo "$root/cmake/x86_64-w64-mingw32.cmake" ;;
+        aarch64) echo "$root/cmake/aarch64-linux-gnu.cmake" ;;
+    esac
+}
+
+# run_in TREE PROGRAM [ARGUMENTS...]: runs a program built in build/TREE where
+# it runs: under Wine, under qemu-aarch64, or directly.
+run_in() {
+    local tree=$1
+    shift
+    case "$tree" in
+        win32 | win64) "$root/cmake/wine-run.sh" "$@" | tr -d '\r' ;;
+        aarch64) QEMU_LD_PREFIX=/usr/aarch64-linux-gnu qemu-aarch64 "$@" ;;
+        *) "$@" ;;
     esac
 }
 
@@ -119,18 +133,21 @@ check_installed_package() {
     cmake -S "$root/examples/linked" -B "$consumer" "${options[@]}" \
         -Dpaletrix_DIR="$prefix/lib/cmake/paletrix" >/dev/null || die "the consumer of build/$tree does not configure"
     cmake --build "$consumer" >/dev/null || die "the consumer of build/$tree does not build"
-    if [ -n "$toolchain" ]; then
-        "$root/cmake/wine-run.sh" "$consumer/paletrix-linked.exe" | tr -d '\r'
-    else
-        "$consumer/paletrix-linked" || return 1
-        # The same host, built from the pkg-config file alone.
-        local flags
-        flags=$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs paletrix) ||
-            die "pkg-config does not find the installed paletrix.pc"
-        # shellcheck disable=SC2086
-        cc "$root/examples/linked/main.c" $flags -Wl,-rpath,"$prefix/lib" -o "$consumer/paletrix-linked-pc" &&
-            "$consumer/paletrix-linked-pc"
-    fi
+    case "$tree" in
+        win32 | win64) run_in "$tree" "$consumer/paletrix-linked.exe" ;;
+        *)
+            run_in "$tree" "$consumer/paletrix-linked" || return 1
+            # The same host, built from the pkg-config file alone.
+            local flags compiler=cc
+            [ "$tree" != aarch64 ] || compiler=aarch64-linux-gnu-gcc
+            flags=$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs paletrix) ||
+                die "pkg-config does not find the installed paletrix.pc"
+            # shellcheck disable=SC2086
+            "$compiler" "$root/examples/linked/main.c" $flags -Wl,-rpath,"$prefix/lib" \
+                -o "$consumer/paletrix-linked-pc" &&
+                run_in "$tree" "$consumer/paletrix-linked-pc"
+            ;;
+    esac
 }
 
 # package_tree TREE: builds the release archive of build/TREE and lists it.

@@ -5,8 +5,9 @@
 //   NaN, -0.0, +0.0, negatives (-inf too)  -> 0
 //   otherwise                              -> v truncated toward zero
 //
-// The conversion is SSE2's truncating one (cvttsd2si), which ignores the
-// rounding mode, so the caller's control settings are never touched.
+// A C++ conversion to int truncates toward zero, and compiles to the
+// truncating instruction of each target, which ignores the rounding mode:
+// no control setting is needed for it.
 #ifndef PALETRIX_CHANNEL_TO_BYTE_H
 #define PALETRIX_CHANNEL_TO_BYTE_H
 

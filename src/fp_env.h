@@ -1,11 +1,33 @@
-// The calling thread's rounding mode, as each target keeps it. Every
-// conversion follows it; the library's own transcendentals take it as an
-// argument and round in integer arithmetic, so nothing else of the
-// floating-point environment reaches their results.
+// The calling thread's floating-point control state: the rounding mode it
+// asks for, and the state every conversion computes under.
+//
+// A conversion computes in the caller's rounding mode with every exception
+// masked and subnormals kept (no FTZ/DAZ on x86, no FZ on AArch64), so that
+// a host's traps or flush settings never stop a call or change a result.
+// enter_computing_state() reads the caller's control word once and loads
+// that state only where the caller's differs (a host at the defaults pays
+// no control-register write); leave_computing_state() puts the caller's
+// back. On i686 the x87 is part of it: the 32-bit ABI returns doubles on
+// its stack, and GCC converts 64-bit integers there, so its exceptions are
+// masked too, and the flags the call raised are cleared before the
+// caller's masks return.
+//
+// Both writes clobber memory: every record field is loaded after entering
+// and stored before leaving, so the operations on them stay inside; an
+// operation on constants alone takes an operand through at_run_time() to
+// stay inside too.
+//
+// The library's own transcendentals take the Rounding as an argument and
+// round in integer arithmetic, so nothing else of the environment reaches
+// their results.
 #ifndef PALETRIX_FP_ENV_H
 #define PALETRIX_FP_ENV_H
 
 #include <cstdint>
+
+#if defined(__i386__)
+#  include "x87_control.h"
+#endif
 
 namespace paletrix {
 
@@ -13,29 +35,118 @@ enum class Rounding : std::uint32_t { kToNearest, kDownward, kUpward, kTowardZer
 
 #if defined(__x86_64__) || defined(__i386__)
 
-// MXCSR bits 13-14: 0 nearest, 1 down, 2 up, 3 toward zero.
-inline Rounding caller_rounding()
+// The conversions compute in SSE2, so MXCSR is the state they load.
+using ControlWord = std::uint32_t;
+
+inline ControlWord control_word()
 {
-    std::uint32_t mxcsr;
+    ControlWord mxcsr;
     __asm__ volatile("stmxcsr %0" : "=m"(mxcsr));
-    return static_cast<Rounding>((mxcsr >> 13) & 3u);
+    return mxcsr;
 }
+
+inline void load_control_word(ControlWord mxcsr) { __asm__ volatile("ldmxcsr %0" : : "m"(mxcsr) : "memory"); }
+
+// MXCSR bits 13-14 and x87 bits 10-11 encode the mode as Rounding does.
+constexpr unsigned kMxcsrRoundingShift = 13, kX87RoundingShift = 10;
+
+#  define PALETRIX_FP_REGISTER "x"
 
 #elif defined(__aarch64__)
 
-// FPCR bits 22-23: 0 nearest, 1 up, 2 down, 3 toward zero.
-inline Rounding caller_rounding()
+using ControlWord = std::uint64_t; // FPCR
+
+inline ControlWord control_word()
 {
-    std::uint64_t fpcr;
+    ControlWord fpcr;
     __asm__ volatile("mrs %0, fpcr" : "=r"(fpcr));
-    constexpr Rounding kByRMode[4] = {Rounding::kToNearest, Rounding::kUpward, Rounding::kDownward,
-                                      Rounding::kTowardZero};
-    return kByRMode[(fpcr >> 22) & 3u];
+    return fpcr;
 }
 
+inline void load_control_word(ControlWord fpcr) { __asm__ volatile("msr fpcr, %0" : : "r"(fpcr) : "memory"); }
+
+// FPCR bits 22-23: 0 nearest, 1 up, 2 down, 3 toward zero.
+constexpr ControlWord kRModeField = ControlWord{3} << 22;
+
+#  define PALETRIX_FP_REGISTER "w"
+
 #else
-#error "no rounding-mode reader for this target"
+#  error "no floating-point control state for this target"
 #endif
+
+// The caller's words, and what the call computes under.
+struct FpState {
+    ControlWord caller, computing;
+#if defined(__i386__)
+    std::uint16_t caller_x87, computing_x87;
+#endif
+};
+
+// The caller's rounding mode: on i686 the x87's (the 32-bit thread's
+// floating-point unit), whatever MXCSR holds; on x86-64 MXCSR's; on AArch64
+// FPCR's.
+inline Rounding caller_rounding(const FpState &state)
+{
+#if defined(__i386__)
+    return static_cast<Rounding>((state.caller_x87 >> kX87RoundingShift) & 3u);
+#elif defined(__x86_64__)
+    return static_cast<Rounding>((state.caller >> kMxcsrRoundingShift) & 3u);
+#else
+    constexpr Rounding kByRMode[4] = {Rounding::kToNearest, Rounding::kUpward, Rounding::kDownward,
+                                      Rounding::kTowardZero};
+    return kByRMode[(state.caller & kRModeField) >> 22];
+#endif
+}
+
+inline FpState enter_computing_state()
+{
+    FpState state;
+    state.caller = control_word();
+#if defined(__i386__)
+    state.caller_x87 = x87_control();
+    state.computing_x87 = static_cast<std::uint16_t>(state.caller_x87 | 0x3Fu); // every exception masked
+    if (state.computing_x87 != state.caller_x87)
+        set_x87_control(state.computing_x87);
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+    // The caller's mode, all six exceptions masked (bits 7-12), DAZ (6) and
+    // FTZ (15) off. The status flags (0-5) are the caller's, so that they
+    // alone never cost a write.
+    state.computing = (state.caller & 0x3Fu) | 0x1F80u |
+                      (static_cast<ControlWord>(caller_rounding(state)) << kMxcsrRoundingShift);
+#else
+    // The caller's mode and every other field zero: no trap enabled, no FZ,
+    // no default NaN, no alternate behaviours.
+    state.computing = state.caller & kRModeField;
+#endif
+    if (state.computing != state.caller)
+        load_control_word(state.computing);
+    return state;
+}
+
+inline void leave_computing_state(const FpState &state)
+{
+    if (state.computing != state.caller)
+        load_control_word(state.caller);
+#if defined(__i386__)
+    // A flag raised under the masks would be pending under the caller's.
+    if (state.computing_x87 != state.caller_x87) {
+        __asm__ volatile("fnclex" : : : "memory");
+        set_x87_control(state.caller_x87);
+    }
+#endif
+}
+
+// `value`, unknown to the compiler until after the state is entered (the
+// asm is ordered after the write through its memory clobber), so that an
+// operation on it cannot be folded or moved ahead of the write.
+inline double at_run_time(double value)
+{
+    __asm__ volatile("" : "+" PALETRIX_FP_REGISTER(value) : : "memory");
+    return value;
+}
+
+#undef PALETRIX_FP_REGISTER
 
 } // namespace paletrix
 

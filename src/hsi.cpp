@@ -49,7 +49,7 @@ Roots square_roots(Rounding rounding)
 {
     if (rounding == Rounding::kToNearest)
         return {2.449489742783178, 1.4142135623730951};
-    return {std::sqrt(6.0), std::sqrt(2.0)};
+    return {std::sqrt(paletrix::at_run_time(6.0)), std::sqrt(paletrix::at_run_time(2.0))};
 }
 
 double hue_of(double u, double w, Rounding rounding)
@@ -71,7 +71,8 @@ double hue_of(double u, double w, Rounding rounding)
 
 extern "C" void PALETRIX_CALL ClrRgbToHSI(const RgbColor *rgb, HsiColor *hsi)
 {
-    const Rounding rounding = paletrix::caller_rounding();
+    const paletrix::FpState fp = paletrix::enter_computing_state();
+    const Rounding rounding = paletrix::caller_rounding(fp);
     ChannelValues c = load_channels(rgb);
     store_field(hsi, offsetof(HsiColor, intensity), ((c.blue + c.red) + c.green) / 3.0);
 
@@ -83,11 +84,13 @@ extern "C" void PALETRIX_CALL ClrRgbToHSI(const RgbColor *rgb, HsiColor *hsi)
     const double w = (c.green - c.blue) / root.of2;
     store_field(hsi, offsetof(HsiColor, hue), hue_of(u, w, rounding));
     store_field(hsi, offsetof(HsiColor, saturation), std::sqrt(u * u + w * w));
+    paletrix::leave_computing_state(fp);
 }
 
 extern "C" void PALETRIX_CALL ClrHSIToRgb(const HsiColor *hsi, RgbColor *rgb)
 {
-    const Rounding rounding = paletrix::caller_rounding();
+    const paletrix::FpState fp = paletrix::enter_computing_state();
+    const Rounding rounding = paletrix::caller_rounding(fp);
     const double hue = load_field<double>(hsi, offsetof(HsiColor, hue));
     double u = 0.0, w = 0.0;
     if (hue != kNoHue && !std::isnan(hue)) {
@@ -96,7 +99,7 @@ extern "C" void PALETRIX_CALL ClrHSIToRgb(const HsiColor *hsi, RgbColor *rgb)
             // sin(+-0) = +-0 and cos(0) = 1, exactly.
             u = hue * saturation;
             w = saturation;
-        } else if (std::fabs(hue) < kLargestReducibleAngle) {
+        } else if (std::abs(hue) < kLargestReducibleAngle) { // mingw's i686 fabs is x87 asm
             const paletrix::SinCos of_hue = paletrix::sincos_64(hue, rounding);
             u = paletrix::scaled_to_double(of_hue.sin, saturation, rounding);
             w = paletrix::scaled_to_double(of_hue.cos, saturation, rounding);
@@ -114,4 +117,5 @@ extern "C" void PALETRIX_CALL ClrHSIToRgb(const HsiColor *hsi, RgbColor *rgb)
     store_field(rgb, offsetof(RgbColor, red), ChannelToByte(red));
     store_field(rgb, offsetof(RgbColor, green), ChannelToByte(green));
     store_field(rgb, offsetof(RgbColor, blue), ChannelToByte(blue));
+    paletrix::leave_computing_state(fp);
 }

@@ -12,6 +12,7 @@
 //                                     arithmetic, see docs/abi.md)
 #include "paletrix.h"
 #include "channel_to_byte.h"
+#include "fp_env.h"
 #include "record_io.h"
 
 #include <cstdint>
@@ -57,20 +58,24 @@ double quadrature(const ChannelValues &c) { return (c.red * 0.211 - c.green * 0.
 
 extern "C" void PALETRIX_CALL ClrRgbToYIQ(const RgbColor *rgb, YiqColor *yiq)
 {
+    const paletrix::FpState fp = paletrix::enter_computing_state();
     // Where the input lies outside y and i, as every allowed placement
     // has it, storing them cannot change the channels: one reading serves
     // all three fields, and y and i go out in one store.
     if (!paletrix::records_apart(rgb, yiq, offsetof(YiqColor, q))) {
         fields_in_turn(rgb, yiq);
+        paletrix::leave_computing_state(fp);
         return;
     }
     const ChannelValues c = load_channels(rgb);
     store_field(yiq, offsetof(YiqColor, y), luma_and_in_phase(c));
     store_field(yiq, offsetof(YiqColor, q), quadrature(c));
+    paletrix::leave_computing_state(fp);
 }
 
 extern "C" void PALETRIX_CALL ClrYIQToRgb(const YiqColor *yiq, RgbColor *rgb)
 {
+    const paletrix::FpState fp = paletrix::enter_computing_state();
     const double y = load_field<double>(yiq, offsetof(YiqColor, y));
     const double i = load_field<double>(yiq, offsetof(YiqColor, i));
     const double q = load_field<double>(yiq, offsetof(YiqColor, q));
@@ -82,4 +87,5 @@ extern "C" void PALETRIX_CALL ClrYIQToRgb(const YiqColor *yiq, RgbColor *rgb)
     store_field(rgb, offsetof(RgbColor, red), ChannelToByte(red));
     store_field(rgb, offsetof(RgbColor, green), ChannelToByte(green));
     store_field(rgb, offsetof(RgbColor, blue), ChannelToByte(blue));
+    paletrix::leave_computing_state(fp);
 }

@@ -72,12 +72,20 @@ std::vector<Conversion> make_conversions()
     for (const HsbColor &h : {HsbColor{32767, 0, 300}, HsbColor{65535, 65535, 65535},
                               HsbColor{90, 300, 255}, HsbColor{780, 255, 255}})
         hsb.push_back(bytes_of(h));
-    for (const YiqColor &y : {YiqColor{kNaN, 0.0, 0.0}, YiqColor{kInf, -kInf, 0.0},
-                              YiqColor{0.0, kMax, kMax}, YiqColor{128.0, 200.0, 0.0}})
+    for (const YiqColor &y : {YiqColor{kNaN, 0.0, 0.0}, YiqColor{kSignallingNaN, 1.0, 1.0},
+                              YiqColor{128.0, kSignallingNaN, 0.0}, YiqColor{kInf, -kInf, 0.0},
+                              YiqColor{0.0, kMax, kMax}, YiqColor{kMax, kMax, kMax},
+                              YiqColor{-kMax, kMax, -kMax}, YiqColor{128.0, 200.0, 0.0},
+                              YiqColor{1.0, 1e-310, 0.0}, YiqColor{5e-324, -5e-324, 5e-324}})
         yiq.push_back(bytes_of(y));
-    for (const HsiColor &i : {HsiColor{kNaN, 50.0, 100.0}, HsiColor{1.0, kInf, 100.0},
+    for (const HsiColor &i : {HsiColor{kNaN, 50.0, 100.0}, HsiColor{kSignallingNaN, 50.0, 100.0},
+                              HsiColor{1.0, kSignallingNaN, 100.0}, HsiColor{1.0, 50.0, kSignallingNaN},
+                              HsiColor{1.0, kInf, 100.0}, HsiColor{0.0, kInf, 100.0},
+                              HsiColor{-kInf, 50.0, 100.0}, HsiColor{kMax, 50.0, 100.0},
+                              HsiColor{1.0, kMax, kMax}, HsiColor{-1.5707963267948966, 1e308, kInf},
                               HsiColor{1e19, 0.0, 100.0}, HsiColor{1.0, 1000000.0, 128.0},
-                              HsiColor{32767.0000001, 50.0, 100.0}})
+                              HsiColor{32767.0000001, 50.0, 100.0}, HsiColor{0.0, 1e-310, 1.0},
+                              HsiColor{-5e-324, 100.0, 1.0}})
         hsi.push_back(bytes_of(i));
 
     return {

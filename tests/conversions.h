@@ -20,7 +20,8 @@ struct Conversion {
 
 // Sample inputs: a pseudo-random spread of colours with the primaries and
 // greys; for the ways back, their forward records and records no colour
-// produces (NaN, infinities, out-of-range fields).
+// produces (NaNs quiet and signalling, infinities, DBL_MAX, subnormals,
+// out-of-range fields).
 const std::vector<Conversion> &conversions();
 
 #endif

@@ -70,6 +70,7 @@ inline constexpr NamedRoundingMode kRoundingModes[] = {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kSignallingNaN = std::numeric_limits<double>::signaling_NaN();
 constexpr double kMax = std::numeric_limits<double>::max();
 
 #endif
