@@ -87,7 +87,7 @@ bool atan2_64(double u, double w, Rounding mode, Extended &out)
     } else if (u == 0.0) {
         angle = quarter_pi; // w < 0
     } else {
-        const double abs_u = std::fabs(u), abs_w = std::fabs(w);
+        const double abs_u = std::abs(u), abs_w = std::abs(w); // not fabs: x87 code in mingw's i686 headers
         const bool steep = abs_u > abs_w;
         const double small = steep ? abs_w : abs_u, large = steep ? abs_u : abs_w;
         const Decomposed s = decompose(small), l = decompose(large);
