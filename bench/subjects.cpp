@@ -60,6 +60,21 @@ std::vector<RgbColor> gradient_colours()
     return colours;
 }
 
+// Runs `run` for a host that keeps flush-to-zero set (MXCSR bit 15), a
+// setting the conversions put off and back on each call: beside the plain
+// rows, what that load costs, and that a default host does not pay it.
+std::function<void(const Inputs &, std::size_t)> with_flush_to_zero(std::function<void(const Inputs &, std::size_t)> run)
+{
+    return [run](const Inputs &in, std::size_t calls) {
+        std::uint32_t saved;
+        __asm__ volatile("stmxcsr %0" : "=m"(saved));
+        const std::uint32_t flushing = saved | 0x8000u;
+        __asm__ volatile("ldmxcsr %0" : : "m"(flushing) : "memory");
+        run(in, calls);
+        __asm__ volatile("ldmxcsr %0" : : "m"(saved) : "memory");
+    };
+}
+
 } // namespace
 
 const std::vector<Inputs> &input_kinds(const Paletrix &lib)
@@ -88,6 +103,8 @@ std::vector<Subject> core_subjects(const LoadedLibraries &lib)
         {"bare fsincos", Role::kFloor, "ClrHSIToRgb", over<HsiColor, SinCos>(&Inputs::angles, lib.floor_fsincos)},
         {"own atan2 alone", Role::kPart, "ClrRgbToHSI", over<PlanePoint, double>(&Inputs::plane, lib.part_atan2)},
         {"own sin, cos x s alone", Role::kPart, "ClrHSIToRgb", over<HsiColor, SinCos>(&Inputs::angles, lib.part_scaled_sincos)},
+        {"ClrRgbToYIQ, FTZ host", Role::kPart, "ClrRgbToYIQ", with_flush_to_zero(over<RgbColor, YiqColor>(&Inputs::rgb, p.rgb_to_yiq))},
+        {"ClrYIQToRgb, FTZ host", Role::kPart, "ClrYIQToRgb", with_flush_to_zero(over<YiqColor, RgbColor>(&Inputs::yiq, p.yiq_to_rgb))},
     };
 }
 
