@@ -41,8 +41,6 @@ constexpr Fixed<2> inverse_of(std::uint32_t n) { return fixed::div_small(fixed::
 
 constexpr Fixed<2> kInverseOdd[] = {inverse_of(3), inverse_of(5), inverse_of(7), inverse_of(9), inverse_of(11)};
 
-Fixed<2> from_limbs(const std::uint64_t (&limbs)[2]) { return {{limbs[0], limbs[1]}}; }
-
 // atan(t) for 0 <= t <= 2^-9 (1 + 2^-34), both at 2^-128. The terms from
 // t^5 on are below 2^-38 t: 64 bits of them and of z suffice.
 Fixed<2> atan_of_small(const Fixed<2> &t)
@@ -51,8 +49,7 @@ Fixed<2> atan_of_small(const Fixed<2> &t)
     std::uint64_t rest = kInverseOdd[4].limb[1];
     for (int k = 3; k >= 1; --k)
         rest = kInverseOdd[k].limb[1] - fixed::mul_high(z.limb[1], rest);
-    const fixed::Wide z_rest = fixed::mul_64x64(z.limb[1], rest);
-    const Fixed<2> first = fixed::sub(kInverseOdd[0], Fixed<2>{{z_rest.lo, z_rest.hi}});
+    const Fixed<2> first = fixed::sub(kInverseOdd[0], fixed::wide_product(z.limb[1], rest));
     return fixed::mul(t, fixed::sub(fixed::almost_one<2>(), fixed::mul(z, first)));
 }
 
@@ -79,7 +76,7 @@ Fixed<2> quotient(const Fixed<2> &n, const Fixed<2> &d)
 
 bool atan2_64(double u, double w, Rounding mode, Extended &out)
 {
-    const Fixed<2> quarter_pi = from_limbs(constants::kQuarterPi128); // also pi at 2^-126
+    const Fixed<2> quarter_pi = fixed::from_limbs(constants::kQuarterPi128); // also pi at 2^-126
     const Fixed<2> half_pi = fixed::shift_right(quarter_pi, 1);      // at 2^-126
     Fixed<2> angle;                                                   // at 2^-126
     if (w == 0.0) {
@@ -102,7 +99,7 @@ bool atan2_64(double u, double w, Rounding mode, Extended &out)
         const int normalise = fixed::leading_zeros(denominator);
         const Fixed<2> atan_t = atan_of_small(
             quotient(fixed::shift_left(numerator, normalise), fixed::shift_left(denominator, normalise)));
-        const Fixed<2> atan_c = from_limbs(constants::kAtanOfStep[j]);
+        const Fixed<2> atan_c = fixed::from_limbs(constants::kAtanOfStep[j]);
         const Fixed<2> phi = fixed::shift_right(t_negative ? fixed::sub(atan_c, atan_t) : fixed::add(atan_c, atan_t), 2);
         angle = steep ? fixed::sub(half_pi, phi) : phi;
         if (w < 0.0)

@@ -19,6 +19,18 @@ double with_sign(std::uint64_t magnitude_bits, bool negative)
     return std::bit_cast<double>(magnitude_bits | (negative ? std::uint64_t{1} << 63 : 0));
 }
 
+// Whether dropping a remainder takes the kept part up by one: the
+// remainder against half a unit (below, equal, above: -1, 0, 1) and
+// whether it is zero.
+bool rounds_up(bool kept_odd, int against_half, bool rest_zero, bool negative, Rounding mode)
+{
+    if (mode == Rounding::kToNearest)
+        return against_half > 0 || (against_half == 0 && kept_odd);
+    return !rest_zero && rounds_magnitude_up(mode, negative);
+}
+
+int compare(std::uint64_t a, std::uint64_t b) { return a < b ? -1 : a > b ? 1 : 0; }
+
 // magnitude * 2^lsb_exponent, rounded to double in `mode`.
 double round_to_double(const Fixed<2> &magnitude, int lsb_exponent, bool negative, Rounding mode)
 {
@@ -38,17 +50,13 @@ double round_to_double(const Fixed<2> &magnitude, int lsb_exponent, bool negativ
         // Below half the least subnormal.
         kept = rounds_magnitude_up(mode, negative) ? 1 : 0;
     } else {
-        kept = fixed::shift_right(magnitude, dropped).limb[0];
-        const Fixed<2> rest = fixed::sub(magnitude, fixed::shift_left(fixed::shift_right(magnitude, dropped), dropped));
-        bool up;
-        if (mode == Rounding::kToNearest) {
-            Fixed<2> half = {};
-            half.limb[(dropped - 1) / 64] = std::uint64_t{1} << ((dropped - 1) % 64);
-            up = fixed::less(half, rest) || (!fixed::less(rest, half) && (kept & 1) != 0);
-        } else {
-            up = !fixed::is_zero(rest) && rounds_magnitude_up(mode, negative);
-        }
-        kept += up ? 1 : 0;
+        const Fixed<2> kept_part = fixed::shift_right(magnitude, dropped);
+        kept = kept_part.limb[0];
+        const Fixed<2> rest = fixed::sub(magnitude, fixed::shift_left(kept_part, dropped));
+        Fixed<2> half = {};
+        half.limb[(dropped - 1) / 64] = std::uint64_t{1} << ((dropped - 1) % 64);
+        const int against_half = fixed::less(rest, half) ? -1 : fixed::less(half, rest) ? 1 : 0;
+        kept += rounds_up((kept & 1) != 0, against_half, fixed::is_zero(rest), negative, mode) ? 1u : 0u;
     }
     // A normal significand carries its leading bit into the exponent field,
     // so rounding up to the next binade, to the least normal or to
@@ -59,51 +67,38 @@ double round_to_double(const Fixed<2> &magnitude, int lsb_exponent, bool negativ
 
 } // namespace
 
-// Whether dropping `rest`, of which `half` is the midpoint, takes `kept`
-// up by one.
-template <typename Rest>
-bool rounds_up(std::uint64_t kept, Rest rest, Rest half, bool negative, Rounding mode)
-{
-    if (mode == Rounding::kToNearest)
-        return rest > half || (rest == half && (kept & 1) != 0);
-    return rest != 0 && rounds_magnitude_up(mode, negative);
-}
-
 double to_double(const Extended &x, Rounding mode)
 {
     if (x.exponent < kMinNormalExponent || x.exponent > kMaxExponent)
         return round_to_double({{x.significand, 0}}, x.exponent - 63, x.negative, mode);
     // A normal result: 11 bits dropped.
     const std::uint64_t kept = x.significand >> 11;
-    const std::uint64_t up = rounds_up(kept, x.significand & 0x7FF, std::uint64_t{0x400}, x.negative, mode) ? 1 : 0;
+    const std::uint64_t rest = x.significand & 0x7FF;
+    const std::uint64_t up = rounds_up((kept & 1) != 0, compare(rest, 0x400), rest == 0, x.negative, mode) ? 1 : 0;
     return with_sign((static_cast<std::uint64_t>(x.exponent + 1022) << 52) + kept + up, x.negative);
 }
 
 double scaled_to_double(const Extended &x, double scale, Rounding mode)
 {
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(scale);
-    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-    const std::uint64_t fraction = bits & 0x000FFFFFFFFFFFFFu;
-    if (biased == 0x7FF || (biased == 0 && fraction == 0)) {
+    if ((bits & 0x7FF0000000000000u) == 0x7FF0000000000000u || (bits << 1) == 0) {
         // Zero, infinity or NaN: the sign of x times scale, which IEEE
         // multiplication gives exactly.
         return (x.negative ? -1.0 : 1.0) * scale;
     }
-    const std::uint64_t significand = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
-    const int lsb = biased == 0 ? kSubnormalLsbExponent : biased - 1075;
-    const fixed::Wide product = fixed::mul_64x64(x.significand, significand);
+    const Decomposed s = decompose(scale);
+    const fixed::Wide product = fixed::mul_64x64(x.significand, s.significand);
     const bool negative = x.negative != (bits >> 63 != 0);
-    const int lsb_exponent = x.exponent - 63 + lsb;
-    // The common case, a normal scale and a normal product: the 116 or 117
-    // bits of the product drop 63 or 64.
+    const int lsb_exponent = x.exponent - 63 + s.exponent;
+    // The common case, a normal product: its 116 or 117 bits drop 63 or 64.
     const int dropped = 63 + static_cast<int>(product.hi >> 52);
     const int top = lsb_exponent + dropped + 52;
-    if (biased == 0 || top < kMinNormalExponent || top > kMaxExponent)
+    if (top < kMinNormalExponent || top > kMaxExponent)
         return round_to_double({{product.lo, product.hi}}, lsb_exponent, negative, mode);
     const std::uint64_t kept = dropped == 64 ? product.hi : (product.hi << 1) | (product.lo >> 63);
-    const std::uint64_t rest_high = dropped == 64 ? product.lo : product.lo << 1; // rest, aligned to the top
+    const std::uint64_t rest = dropped == 64 ? product.lo : product.lo << 1; // aligned to the top
     const std::uint64_t up =
-        rounds_up(kept, rest_high, std::uint64_t{1} << 63, negative, mode) ? 1 : 0;
+        rounds_up((kept & 1) != 0, compare(rest, std::uint64_t{1} << 63), rest == 0, negative, mode) ? 1 : 0;
     return with_sign((static_cast<std::uint64_t>(top + 1022) << 52) + kept + up, negative);
 }
 

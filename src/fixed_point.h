@@ -197,6 +197,23 @@ constexpr inline Fixed<N> almost_one()
     return r;
 }
 
+// A constant's limbs as a fixed-point number.
+template <std::size_t M>
+constexpr inline Fixed<static_cast<int>(M)> from_limbs(const std::uint64_t (&limbs)[M])
+{
+    Fixed<static_cast<int>(M)> r;
+    for (std::size_t k = 0; k < M; ++k)
+        r.limb[k] = limbs[k];
+    return r;
+}
+
+// The whole 128-bit product of two limbs.
+constexpr inline Fixed<2> wide_product(std::uint64_t a, std::uint64_t b)
+{
+    const Wide p = mul_64x64(a, b);
+    return {{p.lo, p.hi}};
+}
+
 // The top N limbs of an M-limb number.
 template <int N, int M>
 constexpr inline Fixed<N> top_of(const Fixed<M> &x)

@@ -102,8 +102,6 @@ bool from_quadrant(const Approximation<N> &sin_r, const Approximation<N> &cos_r,
     return sin_decided && cos_decided;
 }
 
-Fixed<2> from_limbs(const std::uint64_t (&limbs)[2]) { return {{limbs[0], limbs[1]}}; }
-
 // c[k] - z (c[k+1] - z (...)) for k = first.. of a coefficient table, with
 // z and the coefficients cut to 64 bits: the terms it serves are below
 // 2^-36, so its error of some 2^-62 is below 2^-98 in the series.
@@ -116,19 +114,13 @@ std::uint64_t inner_terms(const std::uint64_t (&c)[Count][2], int first, std::ui
     return p;
 }
 
-Fixed<2> wide_product(std::uint64_t a, std::uint64_t b)
-{
-    const fixed::Wide p = fixed::mul_64x64(a, b);
-    return {{p.lo, p.hi}};
-}
-
 // sin(pi/2 d) / (2 d) for z = d^2 < 2^-18, at 2^-128: the first two terms
 // at full length.
 Fixed<2> sine_series(const Fixed<2> &z)
 {
     const std::uint64_t rest = inner_terms(constants::kSinCoefficients, 2, z.limb[1]);
-    const Fixed<2> second = fixed::sub(from_limbs(constants::kSinCoefficients[1]), wide_product(z.limb[1], rest));
-    return fixed::sub(from_limbs(constants::kSinCoefficients[0]), fixed::mul(z, second));
+    const Fixed<2> second = fixed::sub(fixed::from_limbs(constants::kSinCoefficients[1]), fixed::wide_product(z.limb[1], rest));
+    return fixed::sub(fixed::from_limbs(constants::kSinCoefficients[0]), fixed::mul(z, second));
 }
 
 // cos(pi/2 d) for z = d^2 < 2^-18, at 2^-128. The first coefficient is
@@ -136,8 +128,8 @@ Fixed<2> sine_series(const Fixed<2> &z)
 Fixed<2> cosine_series(const Fixed<2> &z)
 {
     const std::uint64_t rest = inner_terms(constants::kCosCoefficients, 1, z.limb[1]);
-    const Fixed<2> half_first = fixed::sub(from_limbs(constants::kCosCoefficients[0]),
-                                           fixed::shift_right(wide_product(z.limb[1], rest), 1));
+    const Fixed<2> half_first = fixed::sub(fixed::from_limbs(constants::kCosCoefficients[0]),
+                                           fixed::shift_right(fixed::wide_product(z.limb[1], rest), 1));
     return fixed::sub(fixed::almost_one<2>(), fixed::shift_left(fixed::mul(z, half_first), 1));
 }
 
@@ -183,8 +175,8 @@ bool sincos_64_fast(double angle, Rounding mode, SinCos &out)
         const Fixed<2> z = fixed::mul(d, d);
         const Fixed<2> sin_d = fixed::shift_left(fixed::mul(d, sine_series(z)), 1);
         const Fixed<2> cos_d = cosine_series(z);
-        const Fixed<2> sin_a = from_limbs(constants::kSinCosOfStep[j][0]);
-        const Fixed<2> cos_a = from_limbs(constants::kSinCosOfStep[j][1]);
+        const Fixed<2> sin_a = fixed::from_limbs(constants::kSinCosOfStep[j][0]);
+        const Fixed<2> cos_a = fixed::from_limbs(constants::kSinCosOfStep[j][1]);
         sin_r = {fixed::add(fixed::mul(sin_a, cos_d), fixed::mul(cos_a, sin_d)), -128};
         cos_r = {fixed::sub(fixed::mul(cos_a, cos_d), fixed::mul(sin_a, sin_d)), -128};
     }
@@ -196,9 +188,7 @@ SinCos sincos_64_accurate(double angle, Rounding mode)
     const Reduced<7> r = reduce<10, 7>(decompose(angle));
     const int f_shift = fixed::leading_zeros(r.fraction);
     const Fixed<6> f = fixed::top_of<6>(fixed::shift_left(r.fraction, f_shift)); // |f| 2^(384 + f_shift)
-    const Fixed<6> quarter_pi = {{constants::kQuarterPi[0], constants::kQuarterPi[1], constants::kQuarterPi[2],
-                                  constants::kQuarterPi[3], constants::kQuarterPi[4], constants::kQuarterPi[5]}};
-    const Fixed<6> r_unnormalised = fixed::mul(f, quarter_pi); // |r| 2^(383 + f_shift)
+    const Fixed<6> r_unnormalised = fixed::mul(f, fixed::from_limbs(constants::kQuarterPi)); // |r| 2^(383 + f_shift)
     const int r_shift = fixed::leading_zeros(r_unnormalised);
     const Fixed<6> radius = fixed::shift_left(r_unnormalised, r_shift);
     const int scale = f_shift + r_shift - 1; // |r| = radius 2^(-384 - scale)
