@@ -95,7 +95,6 @@ const Pairs &pairs()
 // What ClrRgbToHSI computes for a pair, modelled step by step in MPFR.
 struct PlaneModel {
     double u, w, hue, saturation;
-    Extended hue_64; // the atan2 before its rounding to double, where taken
 };
 
 PlaneModel model_plane(const Rgb &c, const Mode &m)
@@ -122,12 +121,25 @@ PlaneModel model_plane(const Rgb &c, const Mode &m)
     return p;
 }
 
+// The model of every pair in one mode, by pairs().index; built once, for
+// all the tests that use it.
+const std::vector<PlaneModel> &plane_models(const Mode &m)
+{
+    static std::vector<PlaneModel> by_mode[std::size(kModes)];
+    std::vector<PlaneModel> &models = by_mode[&m - kModes];
+    if (models.empty()) {
+        models.reserve(pairs().representative.size());
+        for (const Rgb &c : pairs().representative)
+            models.push_back(model_plane(c, m));
+    }
+    return models;
+}
+
 TEST(Atan2Oracle, EveryPairOfChannelsInEveryModeIsDecidedAndExact)
 {
     for (const Mode &m : kModes) {
         long long checked = 0, failures = 0;
-        for (const Rgb &c : pairs().representative) {
-            const PlaneModel p = model_plane(c, m);
+        for (const PlaneModel &p : plane_models(m)) {
             if (p.u == 0.0 && p.w >= 0.0)
                 continue; // the caller's rules
             MpfrValue u(53), w(53), expected(64);
@@ -140,8 +152,8 @@ TEST(Atan2Oracle, EveryPairOfChannelsInEveryModeIsDecidedAndExact)
             if (!decided || !equals(got, expected.get()) ||
                 bits(paletrix::to_double(got, m.rounding)) != bits(p.hue)) {
                 if (++failures <= 5)
-                    ADD_FAILURE() << m.name << " " << c << ": decided " << decided << ", expected "
-                                  << show(expected.get());
+                    ADD_FAILURE() << m.name << " u " << describe(p.u) << ", w " << describe(p.w) << ": decided "
+                                  << decided << ", expected " << show(expected.get());
             }
         }
         EXPECT_EQ(failures, 0) << m.name;
@@ -156,10 +168,7 @@ TEST(HsiOracle, EveryColourForwardInEveryMode)
     const ClrRgbToHSIProc rgb_to_hsi = loaded_rgb_to_hsi();
     ASSERT_NE(rgb_to_hsi, nullptr) << PALETRIX_LIBRARY_PATH;
     for (const Mode &m : kModes) {
-        std::vector<PlaneModel> plane;
-        plane.reserve(pairs().representative.size());
-        for (const Rgb &c : pairs().representative)
-            plane.push_back(model_plane(c, m));
+        const std::vector<PlaneModel> &plane = plane_models(m);
         double intensity_of_sum[766];
         for (int sum = 0; sum < 766; ++sum)
             intensity_of_sum[sum] = ieee(static_cast<double>(sum), Op::kDiv, 3.0, m.mpfr);
@@ -224,11 +233,9 @@ std::vector<double> every_hue()
 {
     std::vector<double> hues;
     for (const Mode &m : kModes)
-        for (const Rgb &c : pairs().representative) {
-            const double hue = model_plane(c, m).hue;
-            if (!std::isnan(hue) && hue != 0.0)
-                hues.push_back(hue);
-        }
+        for (const PlaneModel &p : plane_models(m))
+            if (!std::isnan(p.hue) && p.hue != 0.0)
+                hues.push_back(p.hue);
     std::sort(hues.begin(), hues.end());
     hues.erase(std::unique(hues.begin(), hues.end()), hues.end());
     return hues;
@@ -304,11 +311,17 @@ TEST(ProductOracle, RoundedOnceToDouble)
                              0x1p-1022, 2.2250738585072009e-308, 1e-300, -7.5};
     long long failures = 0;
     for (int k = 0; k < 200000 && failures < 10; ++k) {
-        const Extended x = {random() | (std::uint64_t{1} << 63), static_cast<int>(random() % 40) - 20,
-                            random() % 2 != 0};
-        const double scale = k % 3 == 0 ? scales[random() % std::size(scales)]
-                                         : std::ldexp(1.0 + static_cast<double>(random() >> 12) * 0x1p-52,
-                                                      static_cast<int>(random() % 2098) - 1074);
+        // One in four: a significand of two set bits and a power of two
+        // that lands the product among the subnormals, where a tie is a
+        // matter of which bit is set.
+        const bool sparse = k % 4 == 1;
+        const std::uint64_t significand =
+            sparse ? (std::uint64_t{1} << 63) | (std::uint64_t{1} << (random() % 63)) : random() | (std::uint64_t{1} << 63);
+        const Extended x = {significand, static_cast<int>(random() % 40) - 20, random() % 2 != 0};
+        const double scale = sparse ? std::ldexp(1.0, static_cast<int>(random() % 80) - 1100)
+                             : k % 3 == 0 ? scales[random() % std::size(scales)]
+                                          : std::ldexp(1.0 + static_cast<double>(random() >> 12) * 0x1p-52,
+                                                       static_cast<int>(random() % 2098) - 1074);
         const Mode &m = kModes[random() % 4];
         MpfrValue product(200), factor(53);
         set_extended(product.get(), x);
