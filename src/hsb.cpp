@@ -13,6 +13,8 @@
 #include "paletrix.h"
 #include "record_io.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace {
@@ -35,50 +37,119 @@ constexpr std::int32_t wrapping_multiply_add(std::uint32_t b, std::uint32_t c, s
     return static_cast<std::int32_t>(b * c + a);
 }
 
-// if_set where flag holds, otherwise otherwise, by a mask.
-constexpr std::int32_t pick(bool flag, std::int32_t if_set, std::int32_t otherwise)
+// The two quotients by a channel value d in 1..255 are multiplications by
+// a 256-entry table of ceil(scale 2^22 / d), entry 0 being 0, as
+// (n * entry + c) >> 22 in 32 bits:
+// - the saturation, floor(255 spread / brightness + 1/2), with n = spread
+//   and c = 2^21;
+// - the hue in half degrees, floor(120 t / spread), with t in 0..2 spread
+//   (below).
+// An entry exceeds scale 2^22 / d by less than 1, so the product overshoots
+// n scale / d by less than n / 2^22 <= 2^-13. Each quotient's fraction
+// lies at least 1/510 below the next integer (a multiple of 1/(2d), or of
+// 1/d), so the overshoot never reaches it. The products stay below 2^31.
+constexpr unsigned kScaleShift = 22;
+
+constexpr std::array<std::uint32_t, 256> reciprocals_times(std::uint32_t scale)
 {
-    return otherwise ^ ((if_set ^ otherwise) & -static_cast<std::int32_t>(flag));
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t d = 1; d < 256; ++d)
+        table[d] = ((scale << kScaleShift) + d - 1) / d;
+    return table;
 }
+
+// The hue table has one row per largest channel k (red 0, green 1, blue
+// 2): 120 k + 60 (next - previous) / spread, the channels taken in the
+// order red, green, blue, red, rounded as floor(x + 1/2) also where the
+// difference is negative; a negative red hue adds 360, and 360 is stored as
+// 359.
+//
+// With t = next - previous + spread in 0..2 spread and w = floor(120 t /
+// spread), the hue is 120 k - 60 + floor((w + 1) / 2), computed in half
+// degrees as a = 240 k - 120 + w and stored by a table indexed by a modulo
+// 1024. For red, w < 120 exactly where blue lies above green: the negative
+// half degrees -120..-1 are that row's hues 300..360, kept apart from the
+// rest (0..600) by the modulus.
+struct HueRow {
+    std::uint32_t bias;          // (240 k - 120) 2^22 modulo 2^32
+    std::uint8_t next, previous; // offsets in RgbColor
+};
+
+constexpr std::uint32_t kHalfDegreesModulus = 1024;
+
+constexpr std::uint32_t at_half_degrees(std::int32_t half_degrees)
+{
+    return static_cast<std::uint32_t>(half_degrees) << kScaleShift;
+}
+
+constexpr std::uint8_t kRed = offsetof(RgbColor, red), kGreen = offsetof(RgbColor, green),
+                       kBlue = offsetof(RgbColor, blue);
+
+// A grey has spread 0, so t = w = 0, and takes the red row; its own term
+// moves it to half degrees no colour reaches.
+constexpr std::int32_t kGreyHalfDegrees = 800;
+
+// The stored hue by the half degrees modulo 1024.
+constexpr std::array<std::uint16_t, kHalfDegreesModulus> stored_hues()
+{
+    std::array<std::uint16_t, kHalfDegreesModulus> table{};
+    for (std::int32_t a = -120; a <= 600; ++a) {
+        const std::int32_t hue = (a + 1 + 720) / 2 - 360 + (a < 0 ? 360 : 0); // floor((a + 1) / 2)
+        table[static_cast<std::uint32_t>(a) % kHalfDegreesModulus] = static_cast<std::uint16_t>(hue > 359 ? 359 : hue);
+    }
+    table[kGreyHalfDegrees - 120] = HUE_UNDEFINED;
+    return table;
+}
+
+// One object, so that position-independent code finds every table from one
+// address. Rows by the largest channel's rank (below).
+struct ForwardTables {
+    HueRow hue_rows[3];
+    std::array<std::uint32_t, 256> scale_255_over_brightness, scale_120_over_spread, grey_term;
+    std::array<std::uint16_t, kHalfDegreesModulus> stored_hue;
+};
+
+constexpr ForwardTables kForward = {
+    {{at_half_degrees(240 * 1 - 120), kBlue, kRed},   // green
+     {at_half_degrees(240 * 2 - 120), kRed, kGreen},  // blue
+     {at_half_degrees(240 * 0 - 120), kGreen, kBlue}}, // red
+    reciprocals_times(255),
+    reciprocals_times(120),
+    {at_half_degrees(kGreyHalfDegrees)},
+    stored_hues(),
+};
 
 } // namespace
 
 extern "C" void PALETRIX_CALL ClrRgbToHsb(const RgbColor *rgb, HsbColor *hsb)
 {
-    const std::int32_t r = load_field<std::uint8_t>(rgb, offsetof(RgbColor, red));
-    const std::int32_t g = load_field<std::uint8_t>(rgb, offsetof(RgbColor, green));
-    const std::int32_t b = load_field<std::uint8_t>(rgb, offsetof(RgbColor, blue));
+    const std::uint32_t r = load_field<std::uint8_t>(rgb, offsetof(RgbColor, red));
+    const std::uint32_t g = load_field<std::uint8_t>(rgb, offsetof(RgbColor, green));
+    const std::uint32_t b = load_field<std::uint8_t>(rgb, offsetof(RgbColor, blue));
 
-    // Red ranks above blue on a tie; green is the largest only above both.
-    const bool blue_above_red = b > r;
-    const std::int32_t high = blue_above_red ? b : r, low = blue_above_red ? r : b;
-    const bool green_largest = g > high;
-    const std::int32_t max = green_largest ? g : high;
-    const std::int32_t min = g < low ? g : low;
-    const std::int32_t spread = max - min;
+    // Each channel as 4 value + rank, so that one maximum finds the largest
+    // channel and which it is: red ranks above blue on a tie, and green is
+    // the largest only above both.
+    constexpr std::uint32_t kGreenRank = 0, kBlueRank = 1, kRedRank = 2;
+    const std::uint32_t red_key = 4 * r + kRedRank, green_key = 4 * g + kGreenRank, blue_key = 4 * b + kBlueRank;
+    const std::uint32_t red_or_blue_key = red_key > blue_key ? red_key : blue_key;
+    const std::uint32_t largest_key = red_or_blue_key > green_key ? red_or_blue_key : green_key;
+    const std::uint32_t max = largest_key / 4;
+    const std::uint32_t red_or_blue_min = r < b ? r : b;
+    const std::uint32_t spread = max - (g < red_or_blue_min ? g : red_or_blue_min);
 
-    std::uint16_t hue = HUE_UNDEFINED, saturation = 0;
-    if (spread != 0) {
-        saturation = static_cast<std::uint16_t>(
-            rounded_quotient(static_cast<std::uint32_t>(255 * spread), static_cast<std::uint32_t>(max)));
+    // The largest channel's row; its channels are read again from the
+    // record, which nothing has written yet.
+    const HueRow row = kForward.hue_rows[largest_key % 4];
+    const std::uint32_t t =
+        load_field<std::uint8_t>(rgb, row.next) + spread - load_field<std::uint8_t>(rgb, row.previous);
+    const std::uint32_t half_degrees =
+        (t * kForward.scale_120_over_spread[spread] + kForward.grey_term[spread] + row.bias) >> kScaleShift;
+    const std::uint32_t saturation =
+        (spread * kForward.scale_255_over_brightness[max] + (1u << (kScaleShift - 1))) >> kScaleShift;
 
-        // The six rows of the hue table come to one per largest channel k
-        // (red 0, green 1, blue 2): 120 k plus 60 (next - previous) / spread,
-        // the channels taken in the order red, green, blue, red, rounded as
-        // floor(x + 1/2) also where the difference is negative; red with
-        // blue above green adds 360. The dividend is made non-negative by
-        // adding 60 spread, which the offset takes back. Masks, not
-        // branches, choose the row: random colours would mispredict them.
-        const std::int32_t offset = pick(green_largest, 60, pick(blue_above_red, 180, g < b ? 300 : -60));
-        const std::int32_t difference = pick(green_largest, b - r, pick(blue_above_red, r - g, g - b));
-        const std::int32_t degrees =
-            offset + static_cast<std::int32_t>(rounded_quotient(static_cast<std::uint32_t>(60 * (difference + spread)),
-                                                                static_cast<std::uint32_t>(spread)));
-        hue = static_cast<std::uint16_t>(degrees > 359 ? 359 : degrees);
-    }
-
-    store_field<std::uint16_t>(hsb, offsetof(HsbColor, hue), hue);
-    store_field<std::uint16_t>(hsb, offsetof(HsbColor, saturation), saturation);
+    store_field<std::uint16_t>(hsb, offsetof(HsbColor, hue), kForward.stored_hue[half_degrees]);
+    store_field<std::uint16_t>(hsb, offsetof(HsbColor, saturation), static_cast<std::uint16_t>(saturation));
     store_field<std::uint16_t>(hsb, offsetof(HsbColor, brightness), static_cast<std::uint16_t>(max));
 }
 
