@@ -15,6 +15,17 @@
 #include "fp_env.h"
 #include "record_io.h"
 
+#if defined(__i386__) || defined(_WIN64)
+#  include "x87_control.h"
+#endif
+#if defined(_WIN64)
+#  include <atomic>
+#  include <cpuid.h>
+#  include <emmintrin.h>
+#endif
+
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace {
@@ -54,9 +65,91 @@ double quadrature(const ChannelValues &c) { return (c.red * 0.211 - c.green * 0.
     store_field(yiq, offsetof(YiqColor, q), quadrature(load_channels(rgb)));
 }
 
-} // namespace
+#if defined(__i386__) || defined(_WIN64)
+#  define PALETRIX_YIQ_ON_X87 1
+// The DLLs' fast path. Reading MXCSR (stmxcsr) costs more than the whole
+// conversion, while the x87 control word is cheap to read. Where that word
+// sets 53-bit precision, masks the precision exception (the Windows
+// default) and holds the caller's rounding mode, the x87 computes the same
+// fields as SSE2 without touching MXCSR: at 53 bits each x87 operation
+// rounds as the SSE2 one does, no value comes near the exponent limits,
+// and inexact is the only exception these operations can raise.
+constexpr std::uint16_t kX87Precision = 0x0300, kX87DoublePrecision = 0x0200, kX87PrecisionMask = 0x0020,
+                        kX87Rounding = 0x0C00;
+constexpr unsigned kX87RoundingShift = 10;
 
-extern "C" void PALETRIX_CALL ClrRgbToYIQ(const RgbColor *rgb, YiqColor *yiq)
+#  if defined(__i386__)
+// The 32-bit DLL's rounding mode is the x87's own.
+bool x87_computes_as_doubles(std::uint16_t control)
+{
+    return (control & (kX87Precision | kX87PrecisionMask)) == (kX87DoublePrecision | kX87PrecisionMask);
+}
+#  else
+// MXCSR's rounding mode without reading MXCSR: SSE4.1's roundpd, in the
+// current mode with the precision exception suppressed, rounds 0.75 and
+// -0.75; which of the two land on zero spells the mode in the encoding
+// MXCSR and the x87 share (nearest 0, down 1, up 2, toward zero 3). No
+// exception can arise.
+std::uint16_t sse_rounding_mode()
+{
+    __m128d probe = _mm_set_pd(-0.75, 0.75);
+    __asm__ volatile("roundpd $12, %0, %0" : "+x"(probe));
+    return static_cast<std::uint16_t>(_mm_movemask_pd(_mm_cmpeq_pd(probe, _mm_setzero_pd())));
+}
+
+bool cpu_has_sse41()
+{
+    // 0 not yet asked, 1 no, 2 yes: constant-initialised, and a race only
+    // asks twice.
+    static std::atomic<int> known{0};
+    int answer = known.load(std::memory_order_relaxed);
+    if (answer == 0) {
+        unsigned eax, ebx, ecx, edx;
+        answer = __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_SSE4_1) ? 2 : 1;
+        known.store(answer, std::memory_order_relaxed);
+    }
+    return answer == 2;
+}
+
+// The 64-bit DLL's rounding mode is MXCSR's, which the x87's must match.
+bool x87_computes_as_doubles(std::uint16_t control)
+{
+    return cpu_has_sse41() &&
+           (control & (kX87Precision | kX87PrecisionMask | kX87Rounding)) ==
+               (kX87DoublePrecision | kX87PrecisionMask | sse_rounding_mode() << kX87RoundingShift);
+}
+#  endif
+
+// Each channel's value as a double, loaded straight onto the x87: a byte
+// converted through an integer load would first pass through the stack.
+constexpr auto kChannelValues = [] {
+    std::array<double, 256> values{};
+    for (std::size_t channel = 0; channel < values.size(); ++channel)
+        values[channel] = static_cast<double>(channel);
+    return values;
+}();
+
+[[gnu::noinline]] void fields_on_x87(const RgbColor *rgb, YiqColor *yiq)
+{
+    using Wide = long double; // the x87's registers; its precision control makes them doubles
+    const Wide red = kChannelValues[load_field<std::uint8_t>(rgb, offsetof(RgbColor, red))];
+    const Wide green = kChannelValues[load_field<std::uint8_t>(rgb, offsetof(RgbColor, green))];
+    const Wide blue = kChannelValues[load_field<std::uint8_t>(rgb, offsetof(RgbColor, blue))];
+    // The barriers keep each field's store its own x87 store: merged into
+    // one 16-byte store, y and i would pass through the stack and SSE.
+    store_field(yiq, offsetof(YiqColor, y),
+                static_cast<double>((red * Wide{0.299} + blue * Wide{0.114}) + green * Wide{0.587}));
+    __asm__ volatile("" : : : "memory");
+    store_field(yiq, offsetof(YiqColor, i),
+                static_cast<double>((red * Wide{0.595} - green * Wide{0.274}) - blue * Wide{0.321}));
+    __asm__ volatile("" : : : "memory");
+    store_field(yiq, offsetof(YiqColor, q),
+                static_cast<double>((red * Wide{0.211} - green * Wide{0.522}) + blue * Wide{0.311}));
+}
+#endif
+
+// The conversion in SSE2 under the computing state.
+[[gnu::noinline]] void fields_in_sse2(const RgbColor *rgb, YiqColor *yiq)
 {
     const paletrix::FpState fp = paletrix::enter_computing_state();
     // Where the input lies outside y and i, as every allowed placement
@@ -71,6 +164,17 @@ extern "C" void PALETRIX_CALL ClrRgbToYIQ(const RgbColor *rgb, YiqColor *yiq)
     store_field(yiq, offsetof(YiqColor, y), luma_and_in_phase(c));
     store_field(yiq, offsetof(YiqColor, q), quadrature(c));
     paletrix::leave_computing_state(fp);
+}
+
+} // namespace
+
+extern "C" void PALETRIX_CALL ClrRgbToYIQ(const RgbColor *rgb, YiqColor *yiq)
+{
+#if defined(PALETRIX_YIQ_ON_X87)
+    if (x87_computes_as_doubles(paletrix::x87_control()) && paletrix::records_apart(rgb, yiq))
+        return fields_on_x87(rgb, yiq);
+#endif
+    fields_in_sse2(rgb, yiq);
 }
 
 extern "C" void PALETRIX_CALL ClrYIQToRgb(const YiqColor *yiq, RgbColor *rgb)
