@@ -119,6 +119,36 @@ constexpr ForwardTables kForward = {
     stored_hues(),
 };
 
+// The way back: each channel is one of brightness, brightness - ramp,
+// base + ramp or base, where base = brightness - chroma; over the sectors
+// red takes them in the order brightness, falling, base, base, rising,
+// brightness, green the same four sectors later, blue two sectors later
+// (sectors from 6 up act as 0). As only the low 8 bits of a channel are
+// kept, each is (brightness - c chroma + r ramp) mod 256 with c in {0, 1}
+// and r in {-1, 0, 1}, on bytes of the three values. The three channels
+// are computed side by side in 10-bit lanes of one 32-bit word, each lane
+// offset by 256 so that it stays in 1..766: no lane ever borrows from or
+// carries into the next, and each channel is its lane's low byte.
+constexpr unsigned kLaneBits = 10;
+constexpr std::uint32_t kLanes = 1u | 1u << kLaneBits | 1u << 2 * kLaneBits; // red, green, blue
+
+struct SectorTerms {
+    std::uint32_t chroma, ramp; // c and r of each lane, modulo 2^32
+};
+
+constexpr std::uint32_t lanes(std::int32_t red, std::int32_t green, std::int32_t blue)
+{
+    return static_cast<std::uint32_t>(red) + (static_cast<std::uint32_t>(green) << kLaneBits) +
+           (static_cast<std::uint32_t>(blue) << 2 * kLaneBits);
+}
+
+// brightness (c 0, r 0), falling (0, -1), rising (-1, 1), base (-1, 0).
+constexpr SectorTerms kSectorTerms[6] = {
+    {lanes(0, -1, -1), lanes(0, 1, 0)},  {lanes(0, 0, -1), lanes(-1, 0, 0)},
+    {lanes(-1, 0, -1), lanes(0, 0, 1)},  {lanes(-1, 0, 0), lanes(0, -1, 0)},
+    {lanes(-1, -1, 0), lanes(1, 0, 0)},  {lanes(0, -1, 0), lanes(0, 0, -1)},
+};
+
 } // namespace
 
 extern "C" void PALETRIX_CALL ClrRgbToHsb(const RgbColor *rgb, HsbColor *hsb)
@@ -161,32 +191,18 @@ extern "C" void PALETRIX_CALL ClrHsbToRgb(const HsbColor *hsb, RgbColor *rgb)
 
     // No branch on the sector, so that random hues cost no mispredictions.
     // A grey gets chroma 0 (saturation 0 gives it by itself), so that every
-    // candidate below is the low byte of the brightness. A 16-bit hue
-    // divides by 60 with a 32-bit multiplication.
+    // channel is the low byte of the brightness. A 16-bit hue divides by 60
+    // with a 32-bit multiplication.
     const std::uint16_t h = static_cast<std::uint16_t>(hue > 360 ? hue - 360 : hue);
     const std::uint32_t sector = h / 60u, remainder = h - 60 * sector;
     const std::uint32_t chroma =
         static_cast<std::uint16_t>(wrapping_multiply_add(v, s, 127) / 255) & (0u - (hue != HUE_UNDEFINED));
     const std::uint32_t ramp = rounded_quotient(chroma * remainder, 60u);
-    // Only its low 8 bits reach a channel, so the base's 16-bit truncation
-    // never shows.
-    const std::uint32_t base = v - chroma;
+    const SectorTerms &terms = kSectorTerms[sector < 6 ? sector : 0];
+    const std::uint32_t channels = ((v & 0xFFu) + 256) * kLanes + (chroma & 0xFFu) * terms.chroma +
+                                   (ramp & 0xFFu) * terms.ramp;
 
-    // The four values a channel can take, one byte each (a channel keeps
-    // the low 8 bits): 0 base, 1 base + ramp, 2 brightness - ramp,
-    // 3 brightness. Over the sectors red takes 3 2 0 0 1 3, green the same
-    // four sectors later, blue two sectors later: one pattern of 2-bit
-    // codes, read from the sector on (sectors from 6 up act as 0).
-    const std::uint32_t candidates = (base & 0xFFu) | ((base + ramp) & 0xFFu) << 8 |
-                                     ((v - ramp) & 0xFFu) << 16 | v << 24;
-    constexpr std::uint32_t kPattern = 3u | 2u << 2 | 0u << 4 | 0u << 6 | 1u << 8 | 3u << 10 |
-                                       3u << 12 | 2u << 14 | 0u << 16 | 0u << 18;
-    const std::uint32_t codes = kPattern >> (2 * (sector < 6 ? sector : 0));
-    const auto channel = [candidates, codes](std::uint32_t sectors_later) {
-        return static_cast<std::uint8_t>(candidates >> (8 * ((codes >> (2 * sectors_later)) & 3u)));
-    };
-
-    store_field<std::uint8_t>(rgb, offsetof(RgbColor, red), channel(0));
-    store_field<std::uint8_t>(rgb, offsetof(RgbColor, green), channel(4));
-    store_field<std::uint8_t>(rgb, offsetof(RgbColor, blue), channel(2));
+    store_field<std::uint8_t>(rgb, offsetof(RgbColor, red), static_cast<std::uint8_t>(channels));
+    store_field<std::uint8_t>(rgb, offsetof(RgbColor, green), static_cast<std::uint8_t>(channels >> kLaneBits));
+    store_field<std::uint8_t>(rgb, offsetof(RgbColor, blue), static_cast<std::uint8_t>(channels >> 2 * kLaneBits));
 }
