@@ -195,8 +195,12 @@ extern "C" void PALETRIX_CALL ClrHsbToRgb(const HsbColor *hsb, RgbColor *rgb)
     // with a 32-bit multiplication.
     const std::uint16_t h = static_cast<std::uint16_t>(hue > 360 ? hue - 360 : hue);
     const std::uint32_t sector = h / 60u, remainder = h - 60 * sector;
-    const std::uint32_t chroma =
-        static_cast<std::uint16_t>(wrapping_multiply_add(v, s, 127) / 255) & (0u - (hue != HUE_UNDEFINED));
+    const std::int32_t product = wrapping_multiply_add(v, s, 127);
+    // Fields up to 255 never wrap; the unsigned quotient is the same and
+    // cheaper there.
+    const std::uint32_t quotient = product >= 0 ? static_cast<std::uint32_t>(product) / 255
+                                                : static_cast<std::uint32_t>(product / 255);
+    const std::uint32_t chroma = hue == HUE_UNDEFINED ? 0 : static_cast<std::uint16_t>(quotient);
     const std::uint32_t ramp = rounded_quotient(chroma * remainder, 60u);
     const SectorTerms &terms = kSectorTerms[sector < 6 ? sector : 0];
     const std::uint32_t channels = ((v & 0xFFu) + 256) * kLanes + (chroma & 0xFFu) * terms.chroma +
