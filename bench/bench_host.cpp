@@ -53,7 +53,7 @@ int main(int argc, char **argv)
     add_peers(subjects);
     const std::vector<Inputs> &kinds = input_kinds(lib.paletrix);
 
-    warm_up(subjects, kinds);
+    warm_up(subjects, kinds, std::chrono::milliseconds(brief ? 300 : 3000));
     std::vector<Timing> timings;
     for (const Subject &s : subjects)
         for (const Inputs &in : kinds)

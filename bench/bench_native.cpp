@@ -74,7 +74,7 @@ int main(int argc, char **argv)
 #endif
 
     const std::vector<Inputs> &kinds = input_kinds(lib.paletrix);
-    warm_up(subjects, kinds);
+    warm_up(subjects, kinds, std::chrono::milliseconds(brief ? 300 : 3000));
     for (const Subject &s : subjects) {
         for (const Inputs &in : kinds) {
             benchmark::RegisterBenchmark(SummaryReporter::run_name(s, in).c_str(), [&s, &in](benchmark::State &state) {

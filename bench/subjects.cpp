@@ -108,10 +108,11 @@ std::vector<Subject> core_subjects(const LoadedLibraries &lib)
     };
 }
 
-void warm_up(const std::vector<Subject> &subjects, const std::vector<Inputs> &kinds)
+void warm_up(const std::vector<Subject> &subjects, const std::vector<Inputs> &kinds,
+             std::chrono::milliseconds duration)
 {
     const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300))
+    while (std::chrono::steady_clock::now() - start < duration)
         for (const Inputs &in : kinds)
             for (const Subject &s : subjects)
                 s.run(in, kInputs);

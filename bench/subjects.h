@@ -9,6 +9,7 @@
 #include "library_under_test.h"
 #include "paletrix.h"
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -81,8 +82,13 @@ std::function<void(const Inputs &, std::size_t)> over(std::vector<In> Inputs::*f
 std::vector<Subject> core_subjects(const LoadedLibraries &lib);
 
 // Runs every subject on every kind of input for a while, so that the first
-// one timed does not pay for the clock ramping up and the caches filling.
-void warm_up(const std::vector<Subject> &subjects, const std::vector<Inputs> &kinds);
+// one timed does not pay for the clock ramping up and the caches filling,
+// nor, with the run pinned to one CPU, for what starts or ends beside it
+// there (Wine's services starting, an earlier run's wineserver exiting):
+// left at 300 ms, the first rows of a full run were a third slower in
+// some runs.
+void warm_up(const std::vector<Subject> &subjects, const std::vector<Inputs> &kinds,
+             std::chrono::milliseconds duration);
 
 struct Timing {
     std::string name;
