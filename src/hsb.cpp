@@ -82,6 +82,9 @@ constexpr std::uint32_t at_half_degrees(std::int32_t half_degrees)
     return static_cast<std::uint32_t>(half_degrees) << kScaleShift;
 }
 
+// 240 k - 120: where the row of the largest channel k starts.
+constexpr std::int32_t row_half_degrees(std::int32_t k) { return 240 * k - 120; }
+
 constexpr std::uint8_t kRed = offsetof(RgbColor, red), kGreen = offsetof(RgbColor, green),
                        kBlue = offsetof(RgbColor, blue);
 
@@ -93,11 +96,11 @@ constexpr std::int32_t kGreyHalfDegrees = 800;
 constexpr std::array<std::uint16_t, kHalfDegreesModulus> stored_hues()
 {
     std::array<std::uint16_t, kHalfDegreesModulus> table{};
-    for (std::int32_t a = -120; a <= 600; ++a) {
+    for (std::int32_t a = row_half_degrees(0); a <= row_half_degrees(2) + 240; ++a) {
         const std::int32_t hue = (a + 1 + 720) / 2 - 360 + (a < 0 ? 360 : 0); // floor((a + 1) / 2)
         table[static_cast<std::uint32_t>(a) % kHalfDegreesModulus] = static_cast<std::uint16_t>(hue > 359 ? 359 : hue);
     }
-    table[kGreyHalfDegrees - 120] = HUE_UNDEFINED;
+    table[kGreyHalfDegrees + row_half_degrees(0)] = HUE_UNDEFINED;
     return table;
 }
 
@@ -110,9 +113,9 @@ struct ForwardTables {
 };
 
 constexpr ForwardTables kForward = {
-    {{at_half_degrees(240 * 1 - 120), kBlue, kRed},   // green
-     {at_half_degrees(240 * 2 - 120), kRed, kGreen},  // blue
-     {at_half_degrees(240 * 0 - 120), kGreen, kBlue}}, // red
+    {{at_half_degrees(row_half_degrees(1)), kBlue, kRed},   // green
+     {at_half_degrees(row_half_degrees(2)), kRed, kGreen},  // blue
+     {at_half_degrees(row_half_degrees(0)), kGreen, kBlue}}, // red
     reciprocals_times(255),
     reciprocals_times(120),
     {at_half_degrees(kGreyHalfDegrees)},

@@ -18,10 +18,14 @@ inline std::uint16_t x87_control()
 
 inline void set_x87_control(std::uint16_t control) { __asm__ volatile("fldcw %0" : : "m"(control) : "memory"); }
 
+// Fields of the control word.
+constexpr std::uint16_t kX87PrecisionField = 0x0300, kX87DoublePrecision = 0x0200, kX87PrecisionMask = 0x0020,
+                        kX87RoundingField = 0x0C00;
+
 // 53-bit precision control.
 inline std::uint16_t with_double_precision(std::uint16_t control)
 {
-    return static_cast<std::uint16_t>((control & ~0x0300u) | 0x0200u);
+    return static_cast<std::uint16_t>((control & ~kX87PrecisionField) | kX87DoublePrecision);
 }
 
 } // namespace paletrix

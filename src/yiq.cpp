@@ -36,24 +36,47 @@ using paletrix::load_channels;
 using paletrix::load_field;
 using paletrix::store_field;
 
+// The forward map's coefficients, as decimal literals.
+constexpr double kLumaRed = 0.299, kLumaGreen = 0.587, kLumaBlue = 0.114;
+constexpr double kInPhaseRed = 0.595, kInPhaseGreen = 0.274, kInPhaseBlue = 0.321;
+constexpr double kQuadratureRed = 0.211, kQuadratureGreen = 0.522, kQuadratureBlue = 0.311;
+
+// The fields as scalar expressions, grouped as the map is written, for
+// doubles and for the x87's registers.
+template <typename Real>
+Real luma(Real red, Real green, Real blue)
+{
+    return (red * Real{kLumaRed} + blue * Real{kLumaBlue}) + green * Real{kLumaGreen};
+}
+
+template <typename Real>
+Real in_phase(Real red, Real green, Real blue)
+{
+    return (red * Real{kInPhaseRed} - green * Real{kInPhaseGreen}) - blue * Real{kInPhaseBlue};
+}
+
+template <typename Real>
+Real quadrature(Real red, Real green, Real blue)
+{
+    return (red * Real{kQuadratureRed} - green * Real{kQuadratureGreen}) + blue * Real{kQuadratureBlue};
+}
+
+double quadrature(const ChannelValues &c) { return quadrature(c.red, c.green, c.blue); }
+
 // y and i side by side in one vector of two doubles: each lane is the same
-// IEEE operations as the scalar expressions
-//   y = (red * 0.299 + blue * 0.114) + green * 0.587
-//   i = (red * 0.595 - green * 0.274) - blue * 0.321
-// where i adds the negated products (negation is exact in every rounding
-// mode, and x + (-p) is x - p).
+// IEEE operations as luma() and in_phase(), where i adds the negated
+// products (negation is exact in every rounding mode, and x + (-p) is
+// x - p).
 using DoublePair = double __attribute__((vector_size(16)));
 
 DoublePair luma_and_in_phase(const ChannelValues &c)
 {
     const DoublePair sign = {1.0, -1.0};
-    const DoublePair first = DoublePair{c.red, c.red} * DoublePair{0.299, 0.595};
-    const DoublePair second = (DoublePair{c.blue, c.green} * DoublePair{0.114, 0.274}) * sign;
-    const DoublePair third = (DoublePair{c.green, c.blue} * DoublePair{0.587, 0.321}) * sign;
+    const DoublePair first = DoublePair{c.red, c.red} * DoublePair{kLumaRed, kInPhaseRed};
+    const DoublePair second = (DoublePair{c.blue, c.green} * DoublePair{kLumaBlue, kInPhaseGreen}) * sign;
+    const DoublePair third = (DoublePair{c.green, c.blue} * DoublePair{kLumaGreen, kInPhaseBlue}) * sign;
     return (first + second) + third;
 }
-
-double quadrature(const ChannelValues &c) { return (c.red * 0.211 - c.green * 0.522) + c.blue * 0.311; }
 
 // Each field from the channels as they are after the field before it is
 // stored: what an input inside y or i sees. Out of line, so that its
@@ -74,15 +97,15 @@ double quadrature(const ChannelValues &c) { return (c.red * 0.211 - c.green * 0.
 // fields as SSE2 without touching MXCSR: at 53 bits each x87 operation
 // rounds as the SSE2 one does, no value comes near the exponent limits,
 // and inexact is the only exception these operations can raise.
-constexpr std::uint16_t kX87Precision = 0x0300, kX87DoublePrecision = 0x0200, kX87PrecisionMask = 0x0020,
-                        kX87Rounding = 0x0C00;
-constexpr unsigned kX87RoundingShift = 10;
+using paletrix::kX87DoublePrecision;
+using paletrix::kX87PrecisionField;
+using paletrix::kX87PrecisionMask;
 
 #  if defined(__i386__)
 // The 32-bit DLL's rounding mode is the x87's own.
 bool x87_computes_as_doubles(std::uint16_t control)
 {
-    return (control & (kX87Precision | kX87PrecisionMask)) == (kX87DoublePrecision | kX87PrecisionMask);
+    return (control & (kX87PrecisionField | kX87PrecisionMask)) == (kX87DoublePrecision | kX87PrecisionMask);
 }
 #  else
 // MXCSR's rounding mode without reading MXCSR: SSE4.1's roundpd, in the
@@ -115,8 +138,8 @@ bool cpu_has_sse41()
 bool x87_computes_as_doubles(std::uint16_t control)
 {
     return cpu_has_sse41() &&
-           (control & (kX87Precision | kX87PrecisionMask | kX87Rounding)) ==
-               (kX87DoublePrecision | kX87PrecisionMask | sse_rounding_mode() << kX87RoundingShift);
+           (control & (kX87PrecisionField | kX87PrecisionMask | paletrix::kX87RoundingField)) ==
+               (kX87DoublePrecision | kX87PrecisionMask | sse_rounding_mode() << paletrix::kX87RoundingShift);
 }
 #  endif
 
@@ -137,14 +160,11 @@ constexpr auto kChannelValues = [] {
     const Wide blue = kChannelValues[load_field<std::uint8_t>(rgb, offsetof(RgbColor, blue))];
     // The barriers keep each field's store its own x87 store: merged into
     // one 16-byte store, y and i would pass through the stack and SSE.
-    store_field(yiq, offsetof(YiqColor, y),
-                static_cast<double>((red * Wide{0.299} + blue * Wide{0.114}) + green * Wide{0.587}));
+    store_field(yiq, offsetof(YiqColor, y), static_cast<double>(luma(red, green, blue)));
     __asm__ volatile("" : : : "memory");
-    store_field(yiq, offsetof(YiqColor, i),
-                static_cast<double>((red * Wide{0.595} - green * Wide{0.274}) - blue * Wide{0.321}));
+    store_field(yiq, offsetof(YiqColor, i), static_cast<double>(in_phase(red, green, blue)));
     __asm__ volatile("" : : : "memory");
-    store_field(yiq, offsetof(YiqColor, q),
-                static_cast<double>((red * Wide{0.211} - green * Wide{0.522}) + blue * Wide{0.311}));
+    store_field(yiq, offsetof(YiqColor, q), static_cast<double>(quadrature(red, green, blue)));
 }
 #endif
 
