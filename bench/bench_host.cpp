@@ -1,6 +1,7 @@
 // Windows benchmark host, run under Wine: the same subjects, inputs and
-// method as the native benchmark (batches of kInputs calls, repeated runs,
-// median and minimum), timed with the steady clock.
+// method as the native benchmark (batches of kInputs calls, repeated runs
+// interleaved across subjects, median and minimum), timed with the steady
+// clock.
 //     paletrix_bench.exe [--brief] [--benchmark_filter=REGEX]
 // The filter picks "subject/inputs" names, as the native benchmark's does.
 #include "loaded.h"
@@ -12,27 +13,48 @@
 #include <cstring>
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
-Timing time_subject(const Subject &s, const Inputs &in, int runs, double min_seconds)
-{
+struct Measured {
+    const Subject *subject;
+    const Inputs *inputs;
     std::vector<double> ns_per_call;
-    for (int r = 0; r < runs; ++r) {
-        std::size_t calls = 0;
-        const auto start = std::chrono::steady_clock::now();
-        double elapsed = 0.0;
-        do {
-            s.run(in, kInputs);
-            calls += kInputs;
-            elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        } while (elapsed < min_seconds);
-        ns_per_call.push_back(elapsed * 1e9 / static_cast<double>(calls));
+};
+
+// One run: batches of kInputs calls for at least min_seconds.
+double ns_per_call(const Subject &s, const Inputs &in, double min_seconds)
+{
+    std::size_t calls = 0;
+    const auto start = std::chrono::steady_clock::now();
+    double elapsed = 0.0;
+    do {
+        s.run(in, kInputs);
+        calls += kInputs;
+        elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    } while (elapsed < min_seconds);
+    return elapsed * 1e9 / static_cast<double>(calls);
+}
+
+// Every subject's runs interleaved, one run of each in turn, so that a
+// burst of load on a shared machine falls on a function and its floor
+// alike rather than on whichever ran through it.
+std::vector<Timing> time_interleaved(std::vector<Measured> measured, int runs, double min_seconds)
+{
+    for (int r = 0; r < runs; ++r)
+        for (Measured &m : measured)
+            m.ns_per_call.push_back(ns_per_call(*m.subject, *m.inputs, min_seconds));
+    std::vector<Timing> timings;
+    for (Measured &m : measured) {
+        std::sort(m.ns_per_call.begin(), m.ns_per_call.end());
+        const double median = m.ns_per_call[m.ns_per_call.size() / 2], min = m.ns_per_call.front();
+        std::printf("%-45s %8.2f ns median %8.2f ns min\n", (m.subject->name + "/" + m.inputs->name).c_str(), median,
+                    min);
+        timings.push_back({m.subject->name, m.subject->role, m.subject->stands_beside, m.inputs->name, median, min});
     }
-    std::sort(ns_per_call.begin(), ns_per_call.end());
-    const double median = ns_per_call[ns_per_call.size() / 2];
-    std::printf("%-45s %8.2f ns median %8.2f ns min\n", (s.name + "/" + in.name).c_str(), median, ns_per_call.front());
-    return {s.name, s.role, s.stands_beside, in.name, median, ns_per_call.front()};
+    return timings;
 }
 
 } // namespace
@@ -54,11 +76,12 @@ int main(int argc, char **argv)
     const std::vector<Inputs> &kinds = input_kinds(lib.paletrix);
 
     warm_up(subjects, kinds, std::chrono::milliseconds(brief ? 300 : 3000));
-    std::vector<Timing> timings;
+    std::vector<Measured> measured;
     for (const Subject &s : subjects)
         for (const Inputs &in : kinds)
             if (std::regex_search(s.name + "/" + in.name, filter))
-                timings.push_back(time_subject(s, in, brief ? 3 : 15, brief ? 0.01 : 0.1));
+                measured.push_back({&s, &in, {}});
+    const std::vector<Timing> timings = time_interleaved(std::move(measured), brief ? 3 : 15, brief ? 0.01 : 0.1);
     print_summary(timings, whole_job_seconds(lib),
                   sizeof(void *) == 8 ? "64-bit Windows, paletrix.dll under Wine"
                                       : "32-bit Windows, paletrix.dll under Wine");

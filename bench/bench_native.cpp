@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -88,7 +89,14 @@ int main(int argc, char **argv)
                 ->ComputeStatistics("min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); });
         }
     }
-    benchmark::Initialize(&argc, argv);
+    // Repetitions interleaved across subjects, as the Windows host runs
+    // them: a burst of load on a shared machine then falls on a function
+    // and its floor alike.
+    std::vector<char *> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int arg_count = static_cast<int>(args.size());
+    benchmark::Initialize(&arg_count, args.data());
     SummaryReporter reporter(subjects, kinds);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     print_summary(reporter.timings(), whole_job_seconds(lib), "native, libpaletrix.so");

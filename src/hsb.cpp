@@ -71,8 +71,8 @@ constexpr std::array<std::uint32_t, 256> reciprocals_times(std::uint32_t scale)
 // half degrees -120..-1 are that row's hues 300..360, kept apart from the
 // rest (0..600) by the modulus.
 struct HueRow {
-    std::uint32_t bias;          // (240 k - 120) 2^22 modulo 2^32
-    std::uint8_t next, previous; // offsets in RgbColor
+    std::uint32_t bias; // (240 k - 120) 2^22 modulo 2^32
+    std::uint8_t next;  // offset in RgbColor
 };
 
 constexpr std::uint32_t kHalfDegreesModulus = 1024;
@@ -87,6 +87,10 @@ constexpr std::int32_t row_half_degrees(std::int32_t k) { return 240 * k - 120; 
 
 constexpr std::uint8_t kRed = offsetof(RgbColor, red), kGreen = offsetof(RgbColor, green),
                        kBlue = offsetof(RgbColor, blue);
+
+// The largest channel's rank (below), chosen so that it is also the offset
+// of the channel before it: one value less to look up.
+constexpr std::uint32_t kGreenRank = kRed, kBlueRank = kGreen, kRedRank = kBlue;
 
 // A grey has spread 0, so t = w = 0, and takes the red row; its own term
 // moves it to half degrees no colour reaches.
@@ -113,9 +117,9 @@ struct ForwardTables {
 };
 
 constexpr ForwardTables kForward = {
-    {{at_half_degrees(row_half_degrees(1)), kBlue, kRed},   // green
-     {at_half_degrees(row_half_degrees(2)), kRed, kGreen},  // blue
-     {at_half_degrees(row_half_degrees(0)), kGreen, kBlue}}, // red
+    {{at_half_degrees(row_half_degrees(1)), kBlue},   // green
+     {at_half_degrees(row_half_degrees(2)), kRed},    // blue
+     {at_half_degrees(row_half_degrees(0)), kGreen}}, // red
     reciprocals_times(255),
     reciprocals_times(120),
     {at_half_degrees(kGreyHalfDegrees)},
@@ -163,7 +167,6 @@ extern "C" void PALETRIX_CALL ClrRgbToHsb(const RgbColor *rgb, HsbColor *hsb)
     // Each channel as 4 value + rank, so that one maximum finds the largest
     // channel and which it is: red ranks above blue on a tie, and green is
     // the largest only above both.
-    constexpr std::uint32_t kGreenRank = 0, kBlueRank = 1, kRedRank = 2;
     const std::uint32_t red_key = 4 * r + kRedRank, green_key = 4 * g + kGreenRank, blue_key = 4 * b + kBlueRank;
     const std::uint32_t red_or_blue_key = red_key > blue_key ? red_key : blue_key;
     const std::uint32_t largest_key = red_or_blue_key > green_key ? red_or_blue_key : green_key;
@@ -171,11 +174,11 @@ extern "C" void PALETRIX_CALL ClrRgbToHsb(const RgbColor *rgb, HsbColor *hsb)
     const std::uint32_t red_or_blue_min = r < b ? r : b;
     const std::uint32_t spread = max - (g < red_or_blue_min ? g : red_or_blue_min);
 
-    // The largest channel's row; its channels are read again from the
-    // record, which nothing has written yet.
-    const HueRow row = kForward.hue_rows[largest_key % 4];
-    const std::uint32_t t =
-        load_field<std::uint8_t>(rgb, row.next) + spread - load_field<std::uint8_t>(rgb, row.previous);
+    // The largest channel's row; the channels after and before it are read
+    // again from the record, which nothing has written yet.
+    const std::uint32_t rank = largest_key % 4;
+    const HueRow row = kForward.hue_rows[rank];
+    const std::uint32_t t = load_field<std::uint8_t>(rgb, row.next) + spread - load_field<std::uint8_t>(rgb, rank);
     const std::uint32_t half_degrees =
         (t * kForward.scale_120_over_spread[spread] + kForward.grey_term[spread] + row.bias) >> kScaleShift;
     const std::uint32_t saturation =

@@ -25,6 +25,7 @@
 #endif
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -41,30 +42,35 @@ constexpr double kLumaRed = 0.299, kLumaGreen = 0.587, kLumaBlue = 0.114;
 constexpr double kInPhaseRed = 0.595, kInPhaseGreen = 0.274, kInPhaseBlue = 0.321;
 constexpr double kQuadratureRed = 0.211, kQuadratureGreen = 0.522, kQuadratureBlue = 0.311;
 
-// The fields as scalar expressions, grouped as the map is written, for
-// doubles and for the x87's registers.
+// The fields as sums of their three products, grouped as the map is
+// written: for doubles and for the x87's registers.
 template <typename Real>
-Real luma(Real red, Real green, Real blue)
+Real luma_of(Real red_product, Real green_product, Real blue_product)
 {
-    return (red * Real{kLumaRed} + blue * Real{kLumaBlue}) + green * Real{kLumaGreen};
+    return (red_product + blue_product) + green_product;
 }
 
 template <typename Real>
-Real in_phase(Real red, Real green, Real blue)
+Real in_phase_of(Real red_product, Real green_product, Real blue_product)
 {
-    return (red * Real{kInPhaseRed} - green * Real{kInPhaseGreen}) - blue * Real{kInPhaseBlue};
+    return (red_product - green_product) - blue_product;
 }
 
 template <typename Real>
-Real quadrature(Real red, Real green, Real blue)
+Real quadrature_of(Real red_product, Real green_product, Real blue_product)
 {
-    return (red * Real{kQuadratureRed} - green * Real{kQuadratureGreen}) + blue * Real{kQuadratureBlue};
+    return (red_product - green_product) + blue_product;
+}
+
+double quadrature(double red, double green, double blue)
+{
+    return quadrature_of(red * kQuadratureRed, green * kQuadratureGreen, blue * kQuadratureBlue);
 }
 
 double quadrature(const ChannelValues &c) { return quadrature(c.red, c.green, c.blue); }
 
 // y and i side by side in one vector of two doubles: each lane is the same
-// IEEE operations as luma() and in_phase(), where i adds the negated
+// IEEE operations as luma_of() and in_phase_of(), where i adds the negated
 // products (negation is exact in every rounding mode, and x + (-p) is
 // x - p).
 using DoublePair = double __attribute__((vector_size(16)));
@@ -91,80 +97,155 @@ DoublePair luma_and_in_phase(const ChannelValues &c)
 #if defined(__i386__) || defined(_WIN64)
 #  define PALETRIX_YIQ_ON_X87 1
 // The DLLs' fast path. Reading MXCSR (stmxcsr) costs more than the whole
-// conversion, while the x87 control word is cheap to read. Where that word
+// conversion, the x87 control word a fraction of it. Where that word
 // sets 53-bit precision, masks the precision exception (the Windows
-// default) and holds the caller's rounding mode, the x87 computes the same
-// fields as SSE2 without touching MXCSR: at 53 bits each x87 operation
-// rounds as the SSE2 one does, no value comes near the exponent limits,
-// and inexact is the only exception these operations can raise.
+// default) and holds the caller's rounding mode, the x87 adds products
+// rounded ahead of time in that mode, and gets the fields SSE2 computes
+// without touching MXCSR: at 53 bits each x87 addition rounds as the SSE2
+// one does, no value comes near the exponent limits, and inexact is the
+// only exception an addition can raise.
 using paletrix::kX87DoublePrecision;
 using paletrix::kX87PrecisionField;
 using paletrix::kX87PrecisionMask;
+using paletrix::kX87RoundingShift;
 
-#  if defined(__i386__)
-// The 32-bit DLL's rounding mode is the x87's own.
-bool x87_computes_as_doubles(std::uint16_t control)
-{
-    return (control & (kX87PrecisionField | kX87PrecisionMask)) == (kX87DoublePrecision | kX87PrecisionMask);
-}
-#  else
+#  if defined(_WIN64)
 // MXCSR's rounding mode without reading MXCSR: SSE4.1's roundpd, in the
 // current mode with the precision exception suppressed, rounds 0.75 and
 // -0.75; which of the two land on zero spells the mode in the encoding
 // MXCSR and the x87 share (nearest 0, down 1, up 2, toward zero 3). No
 // exception can arise.
-std::uint16_t sse_rounding_mode()
+unsigned sse_rounding_mode()
 {
     __m128d probe = _mm_set_pd(-0.75, 0.75);
     __asm__ volatile("roundpd $12, %0, %0" : "+x"(probe));
-    return static_cast<std::uint16_t>(_mm_movemask_pd(_mm_cmpeq_pd(probe, _mm_setzero_pd())));
+    return static_cast<unsigned>(_mm_movemask_pd(_mm_cmpeq_pd(probe, _mm_setzero_pd())));
 }
 
-bool cpu_has_sse41()
-{
-    // 0 not yet asked, 1 no, 2 yes: constant-initialised, and a race only
-    // asks twice.
-    static std::atomic<int> known{0};
-    int answer = known.load(std::memory_order_relaxed);
-    if (answer == 0) {
-        unsigned eax, ebx, ecx, edx;
-        answer = __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_SSE4_1) ? 2 : 1;
-        known.store(answer, std::memory_order_relaxed);
-    }
-    return answer == 2;
-}
+// Whether the CPU has SSE4.1: not yet asked, no, yes. Constant-initialised,
+// and a race only asks twice.
+enum Sse41 { kNotAsked, kWithout, kWith };
+std::atomic<Sse41> sse41{kNotAsked};
 
-// The 64-bit DLL's rounding mode is MXCSR's, which the x87's must match.
-bool x87_computes_as_doubles(std::uint16_t control)
+// Out of the usual path: cpuid takes a register it would have to save.
+[[gnu::noinline]] void learn_sse41()
 {
-    return cpu_has_sse41() &&
-           (control & (kX87PrecisionField | kX87PrecisionMask | paletrix::kX87RoundingField)) ==
-               (kX87DoublePrecision | kX87PrecisionMask | sse_rounding_mode() << paletrix::kX87RoundingShift);
+    if (sse41.load(std::memory_order_relaxed) != kNotAsked)
+        return;
+    unsigned eax, ebx, ecx, edx;
+    const bool with = __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_SSE4_1);
+    sse41.store(with ? kWith : kWithout, std::memory_order_relaxed);
 }
 #  endif
 
-// Each channel's value as a double, loaded straight onto the x87: a byte
-// converted through an integer load would first pass through the stack.
-constexpr auto kChannelValues = [] {
-    std::array<double, 256> values{};
-    for (std::size_t channel = 0; channel < values.size(); ++channel)
-        values[channel] = static_cast<double>(channel);
-    return values;
+// Whether the x87 adds as SSE2 does in the caller's rounding mode, given as
+// the x87 encodes it: on the 32-bit DLL the caller's mode is the x87's own;
+// on the 64-bit DLL it is MXCSR's, which the x87's must match.
+bool x87_adds_as_doubles(std::uint16_t control, unsigned mode)
+{
+    const bool x87_ready = (control & (kX87PrecisionField | kX87PrecisionMask | paletrix::kX87RoundingField)) ==
+                           (kX87DoublePrecision | kX87PrecisionMask | mode << kX87RoundingShift);
+#  if defined(_WIN64)
+    return x87_ready && sse41.load(std::memory_order_relaxed) == kWith && sse_rounding_mode() == mode;
+#  else
+    return x87_ready;
+#  endif
+}
+
+// Every product channel x coefficient, rounded once in one direction. A
+// product has at most 8 + 53 bits, so it is exact in 64-bit integers and
+// rounds there; the result is rebuilt from its bits, which no compiler
+// setting can change.
+enum Direction { kToNearest, kDownward, kUpward };
+
+constexpr double rounded_product(std::uint64_t channel, double coefficient, Direction direction)
+{
+    constexpr int kFractionBits = 52, kExponentBias = 1023;
+    const auto bits = std::bit_cast<std::uint64_t>(coefficient); // positive and normal
+    const std::uint64_t significand = (bits & ((std::uint64_t{1} << kFractionBits) - 1)) |
+                                      std::uint64_t{1} << kFractionBits;
+    const int exponent = static_cast<int>(bits >> kFractionBits) - kExponentBias - kFractionBits;
+    const std::uint64_t product = channel * significand;
+    int dropped_bits = 0;
+    while (product >> dropped_bits >> (kFractionBits + 1) != 0)
+        ++dropped_bits;
+    const std::uint64_t kept = product >> dropped_bits;
+    const std::uint64_t dropped = product - (kept << dropped_bits);
+    const std::uint64_t half = dropped_bits == 0 ? 1 : std::uint64_t{1} << (dropped_bits - 1);
+    bool away = false;
+    if (direction == kUpward)
+        away = dropped != 0;
+    else if (direction == kToNearest)
+        away = dropped > half || (dropped == half && (kept & 1) != 0);
+    // kept + away <= 2^53 converts exactly; the power of two scales exactly.
+    const double scale = std::bit_cast<double>(
+        static_cast<std::uint64_t>(exponent + dropped_bits + kExponentBias) << kFractionBits);
+    return static_cast<double>(kept + away) * scale;
+}
+
+using ProductsOfChannel = std::array<double, 256>;
+
+struct FieldProducts {
+    ProductsOfChannel red, green, blue;
+};
+
+struct Products {
+    FieldProducts luma, in_phase, quadrature;
+};
+
+constexpr FieldProducts field_products(double red, double green, double blue, Direction direction)
+{
+    FieldProducts products{};
+    for (std::size_t channel = 0; channel < products.red.size(); ++channel) {
+        products.red[channel] = rounded_product(channel, red, direction);
+        products.green[channel] = rounded_product(channel, green, direction);
+        products.blue[channel] = rounded_product(channel, blue, direction);
+    }
+    return products;
+}
+
+// One set per direction; toward zero is downward, every product being at
+// least zero.
+constexpr auto kProducts = [] {
+    std::array<Products, 3> sets{};
+    for (const Direction direction : {kToNearest, kDownward, kUpward})
+        sets[direction] = {field_products(kLumaRed, kLumaGreen, kLumaBlue, direction),
+                           field_products(kInPhaseRed, kInPhaseGreen, kInPhaseBlue, direction),
+                           field_products(kQuadratureRed, kQuadratureGreen, kQuadratureBlue, direction)};
+    return sets;
 }();
 
-[[gnu::noinline]] void fields_on_x87(const RgbColor *rgb, YiqColor *yiq)
+// The x87's rounding control (nearest, down, up, toward zero) to a set.
+constexpr unsigned kNearestMode = static_cast<unsigned>(paletrix::Rounding::kToNearest);
+constexpr Direction kDirectionOfMode[4] = {kToNearest, kDownward, kUpward, kDownward};
+
+struct Channels {
+    std::uint8_t red, green, blue;
+};
+
+template <typename Field>
+double field_on_x87(const FieldProducts &products, const Channels &channels, Field field)
 {
     using Wide = long double; // the x87's registers; its precision control makes them doubles
-    const Wide red = kChannelValues[load_field<std::uint8_t>(rgb, offsetof(RgbColor, red))];
-    const Wide green = kChannelValues[load_field<std::uint8_t>(rgb, offsetof(RgbColor, green))];
-    const Wide blue = kChannelValues[load_field<std::uint8_t>(rgb, offsetof(RgbColor, blue))];
-    // The barriers keep each field's store its own x87 store: merged into
-    // one 16-byte store, y and i would pass through the stack and SSE.
-    store_field(yiq, offsetof(YiqColor, y), static_cast<double>(luma(red, green, blue)));
+    return static_cast<double>(field(Wide{products.red[channels.red]}, Wide{products.green[channels.green]},
+                                     Wide{products.blue[channels.blue]}));
+}
+
+// For records apart from y and i (the SSE2 path keeps the rest), so that
+// one reading of the channels serves all three fields.
+[[gnu::always_inline]] inline void fields_on_x87(const RgbColor *rgb, YiqColor *yiq, const Products &products)
+{
+    using Wide = long double;
+    const Channels channels = {load_field<std::uint8_t>(rgb, offsetof(RgbColor, red)),
+                               load_field<std::uint8_t>(rgb, offsetof(RgbColor, green)),
+                               load_field<std::uint8_t>(rgb, offsetof(RgbColor, blue))};
+    // The barriers keep each field its own x87 store: merged into one
+    // 16-byte store, y and i would pass through the stack and SSE.
+    store_field(yiq, offsetof(YiqColor, y), field_on_x87(products.luma, channels, luma_of<Wide>));
     __asm__ volatile("" : : : "memory");
-    store_field(yiq, offsetof(YiqColor, i), static_cast<double>(in_phase(red, green, blue)));
+    store_field(yiq, offsetof(YiqColor, i), field_on_x87(products.in_phase, channels, in_phase_of<Wide>));
     __asm__ volatile("" : : : "memory");
-    store_field(yiq, offsetof(YiqColor, q), static_cast<double>(quadrature(red, green, blue)));
+    store_field(yiq, offsetof(YiqColor, q), field_on_x87(products.quadrature, channels, quadrature_of<Wide>));
 }
 #endif
 
@@ -186,15 +267,35 @@ constexpr auto kChannelValues = [] {
     paletrix::leave_computing_state(fp);
 }
 
+#if defined(PALETRIX_YIQ_ON_X87)
+// For the callers the usual path does not serve: another rounding mode,
+// another x87 control word, records that overlap, a first call.
+[[gnu::noinline]] void fields_off_nearest(const RgbColor *rgb, YiqColor *yiq, std::uint16_t control)
+{
+#  if defined(_WIN64)
+    learn_sse41();
+#  endif
+    const unsigned mode = (control >> kX87RoundingShift) & 3u;
+    if (x87_adds_as_doubles(control, mode) && paletrix::records_apart(rgb, yiq, offsetof(YiqColor, q)))
+        return fields_on_x87(rgb, yiq, kProducts[kDirectionOfMode[mode]]);
+    fields_in_sse2(rgb, yiq);
+}
+#endif
+
 } // namespace
 
 extern "C" void PALETRIX_CALL ClrRgbToYIQ(const RgbColor *rgb, YiqColor *yiq)
 {
 #if defined(PALETRIX_YIQ_ON_X87)
-    if (x87_computes_as_doubles(paletrix::x87_control()) && paletrix::records_apart(rgb, yiq))
-        return fields_on_x87(rgb, yiq);
-#endif
+    // To nearest, the hosts' usual mode, inline and from a constant address.
+    const std::uint16_t control = paletrix::x87_control();
+    if (__builtin_expect(x87_adds_as_doubles(control, kNearestMode), 1) &&
+        paletrix::records_apart(rgb, yiq, offsetof(YiqColor, q)))
+        return fields_on_x87(rgb, yiq, kProducts[kToNearest]);
+    fields_off_nearest(rgb, yiq, control);
+#else
     fields_in_sse2(rgb, yiq);
+#endif
 }
 
 extern "C" void PALETRIX_CALL ClrYIQToRgb(const YiqColor *yiq, RgbColor *rgb)

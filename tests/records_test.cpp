@@ -2,10 +2,12 @@
 // the overlaps each function allows. Every call must give the bytes of a
 // call with two separate, aligned, zeroed records, and touch nothing else.
 #include "conversions.h"
+#include "library_under_test.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -89,6 +91,39 @@ TEST(Records, AllowedOverlapsComputeAsSeparateRecords)
             }
         }
         EXPECT_GT(allowed, 0);
+    }
+}
+
+// An input inside y or i sees each field stored before the next is
+// computed: every field is that field of a separate conversion of the
+// channels as they are just before it, the earlier fields stored.
+TEST(Records, YiqForwardReadsTheChannelsAfreshForEachField)
+{
+    const RgbColor colours[] = {{16, 32, 58}, {255, 255, 255}, {200, 100, 50}, {1, 0, 2}};
+    const std::size_t field_offsets[] = {offsetof(YiqColor, y), offsetof(YiqColor, i), offsetof(YiqColor, q)};
+    for (const RgbColor &colour : colours) {
+        for (std::ptrdiff_t in_minus_out = 1 - static_cast<std::ptrdiff_t>(sizeof(RgbColor));
+             in_minus_out < static_cast<std::ptrdiff_t>(offsetof(YiqColor, q)); ++in_minus_out) {
+            unsigned char arena[kArena], expected[kArena];
+            std::memset(arena, 0xC3, kArena);
+            const std::ptrdiff_t out_at = 40, in_at = out_at + in_minus_out;
+            std::memcpy(arena + in_at, &colour, sizeof colour);
+            std::memcpy(expected, arena, kArena);
+            for (const std::size_t field : field_offsets) {
+                RgbColor now;
+                YiqColor separate;
+                std::memcpy(&now, expected + in_at, sizeof now);
+                paletrix().rgb_to_yiq(&now, &separate);
+                std::memcpy(expected + out_at + static_cast<std::ptrdiff_t>(field),
+                            reinterpret_cast<const unsigned char *>(&separate) + field, sizeof(double));
+            }
+
+            paletrix().rgb_to_yiq(reinterpret_cast<const RgbColor *>(arena + in_at),
+                                  reinterpret_cast<YiqColor *>(arena + out_at));
+
+            ASSERT_EQ(Bytes(arena, arena + kArena), Bytes(expected, expected + kArena))
+                << "input at " << in_minus_out << " from the output";
+        }
     }
 }
 
