@@ -62,12 +62,18 @@ Real quadrature_of(Real red_product, Real green_product, Real blue_product)
     return (red_product - green_product) + blue_product;
 }
 
-double quadrature(double red, double green, double blue)
+double quadrature(const ChannelValues &c)
 {
-    return quadrature_of(red * kQuadratureRed, green * kQuadratureGreen, blue * kQuadratureBlue);
+    return quadrature_of(c.red * kQuadratureRed, c.green * kQuadratureGreen, c.blue * kQuadratureBlue);
 }
 
-double quadrature(const ChannelValues &c) { return quadrature(c.red, c.green, c.blue); }
+// Where the input lies outside y and i, as every allowed placement has it,
+// storing them cannot change the channels: one reading serves all three
+// fields.
+bool input_outside_y_and_i(const RgbColor *rgb, const YiqColor *yiq)
+{
+    return paletrix::records_apart(rgb, yiq, offsetof(YiqColor, q));
+}
 
 // y and i side by side in one vector of two doubles: each lane is the same
 // IEEE operations as luma_of() and in_phase_of(), where i adds the negated
@@ -223,19 +229,18 @@ struct Channels {
     std::uint8_t red, green, blue;
 };
 
+using Wide = long double; // the x87's registers; its precision control makes them doubles
+
 template <typename Field>
 double field_on_x87(const FieldProducts &products, const Channels &channels, Field field)
 {
-    using Wide = long double; // the x87's registers; its precision control makes them doubles
     return static_cast<double>(field(Wide{products.red[channels.red]}, Wide{products.green[channels.green]},
                                      Wide{products.blue[channels.blue]}));
 }
 
-// For records apart from y and i (the SSE2 path keeps the rest), so that
-// one reading of the channels serves all three fields.
+// For an input outside y and i (the SSE2 path keeps the rest).
 [[gnu::always_inline]] inline void fields_on_x87(const RgbColor *rgb, YiqColor *yiq, const Products &products)
 {
-    using Wide = long double;
     const Channels channels = {load_field<std::uint8_t>(rgb, offsetof(RgbColor, red)),
                                load_field<std::uint8_t>(rgb, offsetof(RgbColor, green)),
                                load_field<std::uint8_t>(rgb, offsetof(RgbColor, blue))};
@@ -253,10 +258,8 @@ double field_on_x87(const FieldProducts &products, const Channels &channels, Fie
 [[gnu::noinline]] void fields_in_sse2(const RgbColor *rgb, YiqColor *yiq)
 {
     const paletrix::FpState fp = paletrix::enter_computing_state();
-    // Where the input lies outside y and i, as every allowed placement
-    // has it, storing them cannot change the channels: one reading serves
-    // all three fields, and y and i go out in one store.
-    if (!paletrix::records_apart(rgb, yiq, offsetof(YiqColor, q))) {
+    // Apart, y and i go out in one store.
+    if (!input_outside_y_and_i(rgb, yiq)) {
         fields_in_turn(rgb, yiq);
         paletrix::leave_computing_state(fp);
         return;
@@ -276,7 +279,7 @@ double field_on_x87(const FieldProducts &products, const Channels &channels, Fie
     learn_sse41();
 #  endif
     const unsigned mode = (control >> kX87RoundingShift) & 3u;
-    if (x87_adds_as_doubles(control, mode) && paletrix::records_apart(rgb, yiq, offsetof(YiqColor, q)))
+    if (x87_adds_as_doubles(control, mode) && input_outside_y_and_i(rgb, yiq))
         return fields_on_x87(rgb, yiq, kProducts[kDirectionOfMode[mode]]);
     fields_in_sse2(rgb, yiq);
 }
@@ -289,8 +292,7 @@ extern "C" void PALETRIX_CALL ClrRgbToYIQ(const RgbColor *rgb, YiqColor *yiq)
 #if defined(PALETRIX_YIQ_ON_X87)
     // To nearest, the hosts' usual mode, inline and from a constant address.
     const std::uint16_t control = paletrix::x87_control();
-    if (__builtin_expect(x87_adds_as_doubles(control, kNearestMode), 1) &&
-        paletrix::records_apart(rgb, yiq, offsetof(YiqColor, q)))
+    if (__builtin_expect(x87_adds_as_doubles(control, kNearestMode), 1) && input_outside_y_and_i(rgb, yiq))
         return fields_on_x87(rgb, yiq, kProducts[kToNearest]);
     fields_off_nearest(rgb, yiq, control);
 #else
