@@ -1,7 +1,7 @@
-// Prints src/math_constants.h: the constants of the library's atan2, sine
+// Prints src/math/math_constants.h: the constants of the library's atan2, sine
 // and cosine, computed with MPFR at 1,000 bits and cut to fixed point.
 // The test suite checks that the committed header is this program's output.
-//     make_tables > src/math_constants.h
+//     make_tables > src/math/math_constants.h
 #include <mpfr.h>
 
 #include <cstdint>

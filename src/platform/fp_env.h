@@ -23,6 +23,8 @@
 #ifndef PALETRIX_FP_ENV_H
 #define PALETRIX_FP_ENV_H
 
+#include "rounding.h"
+
 #include <cstdint>
 
 #if defined(__i386__)
@@ -30,8 +32,6 @@
 #endif
 
 namespace paletrix {
-
-enum class Rounding : std::uint32_t { kToNearest, kDownward, kUpward, kTowardZero };
 
 #if defined(__x86_64__) || defined(__i386__)
 

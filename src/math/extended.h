@@ -10,7 +10,7 @@
 #define PALETRIX_EXTENDED_H
 
 #include "fixed_point.h"
-#include "fp_env.h"
+#include "rounding.h"
 
 #include <bit>
 #include <cstdint>
