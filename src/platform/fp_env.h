@@ -49,6 +49,7 @@ inline void load_control_word(ControlWord mxcsr) { __asm__ volatile("ldmxcsr %0"
 
 // MXCSR bits 13-14 and x87 bits 10-11 encode the mode as Rounding does.
 constexpr unsigned kMxcsrRoundingShift = 13, kX87RoundingShift = 10;
+constexpr ControlWord kRoundingField = ControlWord{3} << kMxcsrRoundingShift;
 
 #  define PALETRIX_FP_REGISTER "x"
 
@@ -67,6 +68,7 @@ inline void load_control_word(ControlWord fpcr) { __asm__ volatile("msr fpcr, %0
 
 // FPCR bits 22-23: 0 nearest, 1 up, 2 down, 3 toward zero.
 constexpr ControlWord kRModeField = ControlWord{3} << 22;
+constexpr ControlWord kRoundingField = kRModeField;
 
 #  define PALETRIX_FP_REGISTER "w"
 
@@ -135,6 +137,21 @@ inline void leave_computing_state(const FpState &state)
         set_x87_control(state.caller_x87);
     }
 #endif
+}
+
+// The double-double fast paths compute to nearest whatever the caller's
+// mode: the call's own state with the rounding field cleared (nearest on
+// every target), loaded only where the caller asked for another mode.
+inline void enter_nearest(const FpState &state)
+{
+    if ((state.computing & kRoundingField) != 0)
+        load_control_word(state.computing & ~kRoundingField);
+}
+
+inline void leave_nearest(const FpState &state)
+{
+    if ((state.computing & kRoundingField) != 0)
+        load_control_word(state.computing);
 }
 
 // `value`, unknown to the compiler until after the state is entered (the
