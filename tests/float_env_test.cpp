@@ -98,6 +98,9 @@ std::vector<Host> hosts_in(std::uint32_t rounding)
         hosts.push_back({"x87 rounding " + std::to_string(other), {with_x87_rounding(d.x87, other), d.sse}});
 #  endif
     }
+    // Only MXCSR's precision exception unmasked, the x87 at its defaults:
+    // a call that probes MXCSR without reading it must not raise it.
+    hosts.push_back({"MXCSR precision unmasked", {d.x87, d.sse & ~0x1000u}});
     // Pascal and Delphi start with invalid, divide-by-zero and overflow
     // unmasked.
     hosts.push_back({"Pascal's masks", {with_x87_rounding(0x1372, rounding), with_sse_rounding(0x1900, rounding)}});
