@@ -58,9 +58,11 @@ install_fuzz_packages() {
 }
 
 # The hosts of the bindings' tests: Mono, Free Pascal with its sources (for
-# the win32 cross compiler), LuaJIT, Python with cffi.
+# the win32 cross compiler), LuaJIT, Python with cffi and what builds and
+# installs its wheel offline.
 install_binding_packages() {
-    install_packages mono-mcs mono-runtime fp-compiler fpc-source luajit python3 python3-cffi
+    install_packages mono-mcs mono-runtime fp-compiler fpc-source luajit python3 python3-cffi \
+        python3-pip python3-setuptools python3-wheel python3-venv
 }
 
 # Options every tree is configured with, also a tree configured before
