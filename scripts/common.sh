@@ -152,6 +152,17 @@ check_installed_package() {
     esac
 }
 
+# check_subproject: builds examples/subproject, a project that takes paletrix
+# in with add_subdirectory and links paletrix::paletrix, and runs its host.
+check_subproject() {
+    local dir="$root/build/subproject"
+    echo "== paletrix as a subproject: build/subproject"
+    cmake -S "$root/examples/subproject" -B "$dir" -DPALETRIX_SOURCE_DIR="$root" >/dev/null ||
+        die "the subproject consumer does not configure"
+    cmake --build "$dir" --parallel "$jobs" >/dev/null || die "the subproject consumer does not build"
+    "$dir/paletrix-subproject"
+}
+
 # package_tree TREE: builds the release archive of build/TREE and lists it.
 package_tree() {
     local archive
