@@ -32,6 +32,7 @@ for tree in native native-sanitize native-tsan win32 win64 aarch64; do
 done
 echo "== tests: build/native under qemu-x86_64"
 qemu-x86_64 "$root/build/native/bin/paletrix_tests" --gtest_brief=1 || status=1
+check_bitness_errors || status=1
 check_subproject || status=1
 for tree in native win32 win64 aarch64; do
     check_installed_package "$tree" || status=1

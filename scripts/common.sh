@@ -163,6 +163,23 @@ check_subproject() {
     "$dir/paletrix-subproject"
 }
 
+# check_bitness_errors: each Windows example host given the other bitness's
+# DLL says which DLL it needs, after the loader's own reason.
+check_bitness_errors() {
+    local own other
+    echo "== the example host given the DLL of the other bitness"
+    for own in 32 64; do
+        other=$((96 - own))
+        cmake -DPROGRAM="$root/build/win$own/bin/paletrix-convert.exe" -DEMULATOR="$root/cmake/wine-run.sh" \
+            -DLIBRARY="$root/build/win$other/bin/paletrix.dll" -DWORK="$root/build/win$own/bitness-error" \
+            -DEXPECT="^cannot load paletrix\\.dll: error 193: [^
+]+
+[^
+]*paletrix\\.dll is a $other-bit DLL; this program is $own-bit and needs the $own-bit paletrix\\.dll" \
+            -P "$root/examples/check-load-error.cmake" || return 1
+    done
+}
+
 # package_tree TREE: builds the release archive of build/TREE and lists it.
 package_tree() {
     local archive
