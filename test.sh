@@ -4,8 +4,9 @@
 # the threads test under TSan, the native suite once more under qemu-x86_64
 # (another implementation of the processor), the 32-bit DLL (with a Pascal
 # host) and the 64-bit DLL under Wine, the AArch64 library under
-# qemu-aarch64; installs each product and builds a host against the
-# installed package; builds and lists the release archives; then runs each
+# qemu-aarch64; builds a host that takes paletrix in with add_subdirectory;
+# installs each product and builds a host against the installed package;
+# builds, lists and checks the release archives; then runs each
 # fuzz target for PALETRIX_FUZZ_SECONDS (default 60).
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/scripts/common.sh"
@@ -31,6 +32,8 @@ for tree in native native-sanitize native-tsan win32 win64 aarch64; do
 done
 echo "== tests: build/native under qemu-x86_64"
 qemu-x86_64 "$root/build/native/bin/paletrix_tests" --gtest_brief=1 || status=1
+check_bitness_errors || status=1
+check_subproject || status=1
 for tree in native win32 win64 aarch64; do
     check_installed_package "$tree" || status=1
     package_tree "$tree" || status=1

@@ -1,8 +1,52 @@
 # Release archives: a ZIP for each Windows target, a TGZ for Linux, each
-# holding what `cmake --install` lays out plus the README and the licence.
-install(FILES "${PROJECT_SOURCE_DIR}/README.md" "${PROJECT_SOURCE_DIR}/LICENSE"
+# holding what `cmake --install --strip` lays out: the library, the header,
+# the CMake (and pkg-config) package, the bindings, and a README of the
+# installed tree with the licence and the ABI contract. The README and the
+# licence are also at the archive's top.
+if(WIN32)
+    if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+        set(_system win32)
+        set(PALETRIX_ARCHIVE_TITLE "32-bit x86 Windows")
+    else()
+        set(_system win64)
+        set(PALETRIX_ARCHIVE_TITLE "64-bit x86 Windows")
+    endif()
+    set(PALETRIX_ARCHIVE_LIBRARY_DIR "${CMAKE_INSTALL_BINDIR}")
+    set(PALETRIX_ARCHIVE_LIBRARY_FILE "${CMAKE_INSTALL_BINDIR}/paletrix.dll")
+    set(PALETRIX_ARCHIVE_LIBRARY_ROWS
+"| `${CMAKE_INSTALL_BINDIR}/paletrix.dll` | the DLL (${PALETRIX_ARCHIVE_TITLE}); a host of the other bitness needs the other archive's |
+| `${CMAKE_INSTALL_LIBDIR}/libpaletrix.dll.a`, `${CMAKE_INSTALL_LIBDIR}/paletrix.def` | the import library and the export table, for hosts that link at build time |
+")
+    set(PALETRIX_ARCHIVE_LOADING ", which a program finds beside itself: copy it there")
+    set(PALETRIX_ARCHIVE_FPC_OPTION "")
+else()
+    set(_system linux-${CMAKE_SYSTEM_PROCESSOR})
+    set(PALETRIX_ARCHIVE_TITLE "Linux ${CMAKE_SYSTEM_PROCESSOR}")
+    set(PALETRIX_ARCHIVE_LIBRARY_DIR "${CMAKE_INSTALL_LIBDIR}")
+    set(PALETRIX_ARCHIVE_LIBRARY_FILE "${CMAKE_INSTALL_LIBDIR}/libpaletrix.so.0")
+    set(PALETRIX_ARCHIVE_LIBRARY_ROWS
+"| `${CMAKE_INSTALL_LIBDIR}/libpaletrix.so.${PROJECT_VERSION}` | the library, with the links `libpaletrix.so.0` (its soname) and `libpaletrix.so` |
+| `${CMAKE_INSTALL_LIBDIR}/pkgconfig/paletrix.pc` | for `pkg-config --cflags --libs paletrix` |
+")
+    set(PALETRIX_ARCHIVE_LOADING " (Mono and .NET look for `libpaletrix.so`), found with `LD_LIBRARY_PATH=${CMAKE_INSTALL_LIBDIR}`")
+    set(PALETRIX_ARCHIVE_FPC_OPTION " -Fl${CMAKE_INSTALL_LIBDIR}")
+endif()
+configure_file("${PROJECT_SOURCE_DIR}/cmake/archive-README.md.in"
+               "${CMAKE_CURRENT_BINARY_DIR}/archive-top/README.md" @ONLY)
+configure_file("${PROJECT_SOURCE_DIR}/LICENSE" "${CMAKE_CURRENT_BINARY_DIR}/archive-top/LICENSE" COPYONLY)
+install(FILES "${CMAKE_CURRENT_BINARY_DIR}/archive-top/README.md" "${PROJECT_SOURCE_DIR}/LICENSE"
               "${PROJECT_SOURCE_DIR}/docs/abi.md"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/paletrix")
+
+# The bindings, without their tests.
+set(_bindings "${CMAKE_INSTALL_DATADIR}/paletrix/bindings")
+install(FILES "${PROJECT_SOURCE_DIR}/bindings/python/pyproject.toml"
+              "${PROJECT_SOURCE_DIR}/bindings/python/setup.py"
+        DESTINATION "${_bindings}/python")
+install(FILES "${PROJECT_SOURCE_DIR}/bindings/python/paletrix/__init__.py"
+        DESTINATION "${_bindings}/python/paletrix")
+install(FILES "${PROJECT_SOURCE_DIR}/bindings/dotnet/Paletrix.cs" DESTINATION "${_bindings}/dotnet")
+install(FILES "${PROJECT_SOURCE_DIR}/bindings/pascal/paletrix.pas" DESTINATION "${_bindings}/pascal")
 
 set(CPACK_PACKAGE_NAME paletrix)
 set(CPACK_PACKAGE_VENDOR "The paletrix developers")
@@ -10,15 +54,14 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_SYSTEM_NAME ${_system})
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
-    if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
-        set(CPACK_SYSTEM_NAME win32)
-    else()
-        set(CPACK_SYSTEM_NAME win64)
-    endif()
 else()
     set(CPACK_GENERATOR TGZ)
-    set(CPACK_SYSTEM_NAME linux-${CMAKE_SYSTEM_PROCESSOR})
 endif()
+# What ships carries no debug information (the DLLs' would be that of the
+# static C++ runtime's pieces).
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALLED_DIRECTORIES "${CMAKE_CURRENT_BINARY_DIR}/archive-top;.")
 include(CPack)

@@ -22,6 +22,64 @@ static void *find_function(Library lib, const char *name)
     memcpy(&address, &proc, sizeof address);
     return address;
 }
+
+/* The Machine field of a PE file's header: 0x14C for 32-bit x86, 0x8664
+   for x86-64, 0 if the file cannot be read as one. */
+static unsigned pe_machine(const char *path)
+{
+    unsigned char dos[64], pe[6];
+    unsigned long offset;
+    unsigned machine = 0;
+    FILE *file = fopen(path, "rb");
+    if (!file)
+        return 0;
+    if (fread(dos, 1, sizeof dos, file) == sizeof dos && dos[0] == 'M' && dos[1] == 'Z') {
+        offset = (unsigned long)dos[60] | (unsigned long)dos[61] << 8
+                 | (unsigned long)dos[62] << 16 | (unsigned long)dos[63] << 24;
+        if (fseek(file, (long)offset, SEEK_SET) == 0 && fread(pe, 1, sizeof pe, file) == sizeof pe
+            && memcmp(pe, "PE\0\0", 4) == 0)
+            machine = (unsigned)pe[4] | (unsigned)pe[5] << 8;
+    }
+    fclose(file);
+    return machine;
+}
+
+#  if defined(_WIN64)
+#    define OWN_BITS 64
+#    define OTHER_BITS 32
+#    define OTHER_MACHINE 0x14Cu
+#  else
+#    define OWN_BITS 32
+#    define OTHER_BITS 64
+#    define OTHER_MACHINE 0x8664u
+#  endif
+
+/* The loader's reason in its own words ("%1" in them standing for the
+   file) and, where the DLL that the search finds is built for the other
+   bitness, which DLL this program needs. */
+static void report_load_failure(void)
+{
+    DWORD error = GetLastError();
+    char message[512], path[MAX_PATH];
+    const char *insert;
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL,
+                                  error, 0, message, sizeof message, NULL);
+    while (length > 0 && (message[length - 1] == '\n' || message[length - 1] == '\r'
+                          || message[length - 1] == ' ' || message[length - 1] == '.'))
+        --length;
+    message[length] = '\0';
+    if (length == 0)
+        strcpy(message, "(no message)");
+    insert = strstr(message, "%1");
+    fprintf(stderr, "cannot load %s: error %lu: %.*s%s%s\n", LIBRARY_NAME, (unsigned long)error,
+            (int)(insert ? insert - message : (int)strlen(message)), message,
+            insert ? LIBRARY_NAME : "", insert ? insert + 2 : "");
+    if (error == ERROR_BAD_EXE_FORMAT
+        && SearchPathA(NULL, LIBRARY_NAME, NULL, sizeof path, path, NULL) > 0
+        && pe_machine(path) == OTHER_MACHINE)
+        fprintf(stderr, "%s is a %d-bit DLL; this program is %d-bit and needs the %d-bit %s\n",
+                path, OTHER_BITS, OWN_BITS, OWN_BITS, LIBRARY_NAME);
+}
 #else
 #  include <dlfcn.h>
 /* Found beside this program through its run path. */
@@ -29,6 +87,8 @@ static void *find_function(Library lib, const char *name)
 typedef void *Library;
 static Library open_library(void) { return dlopen(LIBRARY_NAME, RTLD_NOW); }
 static void *find_function(Library lib, const char *name) { return dlsym(lib, name); }
+/* dlerror's text names the file and the reason. */
+static void report_load_failure(void) { fprintf(stderr, "cannot load %s\n", dlerror()); }
 #endif
 
 /* Function pointers are copied, not cast, from the loader's void pointer. */
@@ -98,7 +158,7 @@ int main(int argc, char **argv)
 
     lib = open_library();
     if (!lib) {
-        fprintf(stderr, "cannot load %s\n", LIBRARY_NAME);
+        report_load_failure();
         return 1;
     }
     if (!bind_function(lib, "ClrRgbToHsb", &rgb_to_hsb, sizeof rgb_to_hsb)

@@ -30,11 +30,16 @@
 #endif
 
 /* Hosts on Windows declare the functions caller-cleans (__cdecl) whatever
-   their compiler's default calling convention is. */
-#if defined(_WIN32)
-#  define PALETRIX_CALL __cdecl
-#else
-#  define PALETRIX_CALL
+   their compiler's default calling convention is.  Preprocessed on its own
+   for an FFI, the header leaves the convention to the FFI, whose default is
+   cdecl: mingw-w64 spells __cdecl as an __attribute__ that cffi cannot
+   parse.  A host may define PALETRIX_CALL itself. */
+#ifndef PALETRIX_CALL
+#  if defined(_WIN32) && defined(PALETRIX_CHECK_LAYOUTS)
+#    define PALETRIX_CALL __cdecl
+#  else
+#    define PALETRIX_CALL
+#  endif
 #endif
 
 /* The library's own build marks the exports; hosts need nothing. */

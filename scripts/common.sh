@@ -58,9 +58,11 @@ install_fuzz_packages() {
 }
 
 # The hosts of the bindings' tests: Mono, Free Pascal with its sources (for
-# the win32 cross compiler), LuaJIT, Python with cffi.
+# the win32 cross compiler), LuaJIT, Python with cffi and what builds and
+# installs its wheel offline.
 install_binding_packages() {
-    install_packages mono-mcs mono-runtime fp-compiler fpc-source luajit python3 python3-cffi
+    install_packages mono-mcs mono-runtime fp-compiler fpc-source luajit python3 python3-cffi \
+        python3-pip python3-setuptools python3-wheel python3-venv
 }
 
 # Options every tree is configured with, also a tree configured before
@@ -129,7 +131,8 @@ check_installed_package() {
     [ -z "$toolchain" ] || options=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
     echo "== installed package: build/$tree"
     rm -rf "$prefix"
-    cmake --install "$root/build/$tree" --prefix "$prefix" >/dev/null || die "installing build/$tree failed"
+    # Stripped, as the release archives hold it.
+    cmake --install "$root/build/$tree" --prefix "$prefix" --strip >/dev/null || die "installing build/$tree failed"
     cmake -S "$root/examples/linked" -B "$consumer" "${options[@]}" \
         -Dpaletrix_DIR="$prefix/lib/cmake/paletrix" >/dev/null || die "the consumer of build/$tree does not configure"
     cmake --build "$consumer" >/dev/null || die "the consumer of build/$tree does not build"
@@ -150,16 +153,88 @@ check_installed_package() {
     esac
 }
 
-# package_tree TREE: builds the release archive of build/TREE and lists it.
+# check_subproject: builds examples/subproject, a project that takes paletrix
+# in with add_subdirectory and links paletrix::paletrix, and runs its host.
+check_subproject() {
+    local dir="$root/build/subproject"
+    echo "== paletrix as a subproject: build/subproject"
+    cmake -S "$root/examples/subproject" -B "$dir" -DPALETRIX_SOURCE_DIR="$root" >/dev/null ||
+        die "the subproject consumer does not configure"
+    cmake --build "$dir" --parallel "$jobs" >/dev/null || die "the subproject consumer does not build"
+    "$dir/paletrix-subproject"
+}
+
+# check_bitness_errors: each Windows example host given the other bitness's
+# DLL says which DLL it needs, after the loader's own reason.
+check_bitness_errors() {
+    local own other
+    echo "== the example host given the DLL of the other bitness"
+    for own in 32 64; do
+        other=$((96 - own))
+        cmake -DPROGRAM="$root/build/win$own/bin/paletrix-convert.exe" -DEMULATOR="$root/cmake/wine-run.sh" \
+            -DLIBRARY="$root/build/win$other/bin/paletrix.dll" -DWORK="$root/build/win$own/bitness-error" \
+            -DEXPECT="^cannot load paletrix\\.dll: error 193: [^
+]+
+[^
+]*paletrix\\.dll is a $other-bit DLL; this program is $own-bit and needs the $own-bit paletrix\\.dll" \
+            -P "$root/examples/check-load-error.cmake" || return 1
+    done
+}
+
+# package_tree TREE: builds the release archive of build/TREE, lists it and
+# checks it.
 package_tree() {
     local archive
     echo "== release archive: build/$1"
+    rm -f "$root/build/$1"/paletrix-*.zip "$root/build/$1"/paletrix-*.tar.gz
     (cd "$root/build/$1" && cpack >/dev/null) || die "packaging build/$1 failed"
     for archive in "$root/build/$1"/paletrix-*.zip "$root/build/$1"/paletrix-*.tar.gz; do
         [ -f "$archive" ] || continue
         echo "${archive#"$root/"}:"
         cmake -E tar tf "$archive" | sed 's/^/  /'
+        check_archive "$1" "$archive" || return 1
     done
+}
+
+# check_archive TREE ARCHIVE: the archive holds the library, the header, the
+# bindings and its README at the top; its binaries carry no debug
+# information; natively, the Python module unpacked from it finds the
+# library beside it in the tree, with no variable set.
+check_archive() {
+    local tree=$1 archive=$2 work="$root/build/$1/archive-check" top file binaries=() sections
+    rm -rf "$work"
+    mkdir -p "$work"
+    (cd "$work" && cmake -E tar xf "$archive") || die "cannot unpack $archive"
+    top=$(echo "$work"/paletrix-*)
+    for file in README.md LICENSE include/paletrix.h share/doc/paletrix/abi.md \
+            share/paletrix/bindings/python/paletrix/__init__.py share/paletrix/bindings/python/pyproject.toml \
+            share/paletrix/bindings/dotnet/Paletrix.cs share/paletrix/bindings/pascal/paletrix.pas; do
+        [ -f "$top/$file" ] || { echo "error: $archive has no $file" >&2; return 1; }
+    done
+    case "$tree" in
+        win32 | win64) binaries=("$top/bin/paletrix.dll") ;;
+        *) binaries=("$top"/lib/libpaletrix.so.*.*.*) ;;
+    esac
+    for file in "${binaries[@]}"; do
+        [ -f "$file" ] || { echo "error: $archive has no library" >&2; return 1; }
+        case "$tree" in
+            win32 | win64) sections=$(objdump -h "$file") ;;
+            *) sections=$(readelf -SW "$file") ;;
+        esac || { echo "error: cannot read the sections of $file" >&2; return 1; }
+        if grep -q '\.debug_' <<<"$sections"; then
+            echo "error: ${file#"$work/"} in $archive carries debug sections" >&2
+            return 1
+        fi
+        echo "  ${file#"$top/"}: $(wc -c <"$file") bytes, no debug sections"
+    done
+    if [ "$tree" = native ]; then
+        (cd / && env -u PALETRIX_LIBRARY -u LD_LIBRARY_PATH PYTHONPATH="$top/share/paletrix/bindings/python" \
+            python3 -c 'import paletrix, sys
+assert paletrix.library_path == sys.argv[1], paletrix.library_path
+assert paletrix.rgb_to_hsb(16, 32, 58) == (217, 185, 58)
+print("  the Python module from the archive loads", paletrix.library_path[len(sys.argv[2]) + 1:])' \
+            "$top/lib/libpaletrix.so.0" "$top") || return 1
+    fi
 }
 
 # run_fuzzer TARGET SECONDS: runs a fuzz target from the seed corpus in

@@ -1,11 +1,16 @@
-"""Tests of paletrix.py: the shared table of conversions, compared bit for bit,
-and the order in which the module finds the library; and the same table
-through cffi, given the header preprocessed with `cc -E -P` as it is.
+"""Tests of the paletrix module: the shared table of conversions, compared bit
+for bit, the inputs it refuses and its messages, the order in which it finds
+the library; and the same table through cffi, given the header preprocessed
+with `cc -E -P` (by each compiler named) as it is.
 
-    PALETRIX_LIBRARY=build/native/bin/libpaletrix.so.0 python3 test_paletrix.py CASES HEADER
+    PALETRIX_LIBRARY=build/native/bin/libpaletrix.so.0 \
+        python3 test_paletrix.py CASES include/paletrix.h FFI_HEADER...
 """
 
+import inspect
+import math
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -20,7 +25,8 @@ sys.path.insert(0, HERE)
 import paletrix  # noqa: E402
 
 LIBRARY = os.environ["PALETRIX_LIBRARY"]
-CASES = HEADER = None  # from the command line
+CASES = PUBLIC_HEADER = None  # from the command line
+FFI_HEADERS = []
 
 # Each function: its input and output records, the kinds of their fields,
 # the module's function and the named tuple it returns.
@@ -54,10 +60,10 @@ def read_cases(path):
                 yield tokens[0], tokens[1:4], tokens[4:7]
 
 
-def cffi_functions():
+def cffi_functions(path):
     """The six functions through cffi, returning tuples of their fields."""
     ffi = cffi.FFI()
-    with open(HEADER) as header:
+    with open(path) as header:
         ffi.cdef(header.read())
     lib = ffi.dlopen(LIBRARY)
 
@@ -88,11 +94,15 @@ class Table(unittest.TestCase):
         self.run_table({name: entry[4] for name, entry in FUNCTIONS.items()})
 
     def test_every_case_through_cffi(self):
-        ffi, lib, functions = cffi_functions()
-        self.assertEqual(lib.HUE_UNDEFINED, 32767)
-        self.assertEqual([ffi.sizeof(record) for record in ("RgbColor", "HsbColor", "YiqColor", "HsiColor")],
-                         [3, 6, 24, 24])
-        self.run_table(functions)
+        self.assertTrue(FFI_HEADERS)
+        for path in FFI_HEADERS:
+            with self.subTest(header=path):
+                ffi, lib, functions = cffi_functions(path)
+                self.assertEqual(lib.HUE_UNDEFINED, 32767)
+                self.assertEqual([ffi.sizeof(record)
+                                  for record in ("RgbColor", "HsbColor", "YiqColor", "HsiColor")],
+                                 [3, 6, 24, 24])
+                self.run_table(functions)
 
     def test_named_tuples(self):
         hsb = paletrix.rgb_to_hsb(*paletrix.Rgb(red=16, green=32, blue=58))
@@ -103,29 +113,135 @@ class Table(unittest.TestCase):
                          paletrix.Rgb(100, 100, 100))
 
 
+MODELS = {"rgb": paletrix.Rgb, "hsb": paletrix.Hsb, "yiq": paletrix.Yiq, "hsi": paletrix.Hsi}
+
+
+class Interface(unittest.TestCase):
+    """What a Python user meets besides the values: ways to pass the fields,
+    the version, the help."""
+
+    def test_keywords_tuples_and_positions_alike(self):
+        calls = [
+            (paletrix.rgb_to_hsb, (16, 32, 58), {"blue": 58, "red": 16, "green": 32}),
+            (paletrix.hsb_to_rgb, (217, 185, 58), {"hue": 217, "saturation": 185, "brightness": 58}),
+            (paletrix.yiq_to_rgb, (76.245, 151.725, 53.805), {"q": 53.805, "i": 151.725, "y": 76.245}),
+            (paletrix.hsi_to_rgb, (1.5, 100.0, 90.0), {"hue": 1.5, "saturation": 100.0, "intensity": 90.0}),
+        ]
+        for function, fields, keywords in calls:
+            model = MODELS[function.__name__[:3]]
+            with self.subTest(function=function.__name__):
+                expected = function(*fields)
+                self.assertEqual(function(**keywords), expected)
+                self.assertEqual(function(fields[0], **{name: value for name, value in keywords.items()
+                                                         if name != model._fields[0]}), expected)
+                self.assertEqual(function(model(*fields)), expected)
+
+    def test_results_chain(self):
+        for rgb in [(1, 2, 3), (16, 32, 58), (255, 255, 255)]:
+            with self.subTest(rgb=rgb):
+                self.assertEqual(paletrix.hsb_to_rgb(paletrix.rgb_to_hsb(*rgb)), rgb)
+        self.assertEqual(paletrix.hsi_to_rgb(paletrix.rgb_to_hsi(paletrix.Rgb(16, 32, 58))), (16, 32, 58))
+        self.assertEqual(paletrix.hsi_to_rgb(paletrix.rgb_to_hsi(1, 2, 3)), (0, 2, 3))
+        self.assertEqual(paletrix.yiq_to_rgb(paletrix.rgb_to_yiq(255, 0, 0)), (254, 0, 0))
+
+    def test_ints_are_taken_as_floats(self):
+        self.assertEqual(paletrix.hsi_to_rgb(paletrix.HUE_UNDEFINED, 50, 100), (100, 100, 100))
+        self.assertEqual(paletrix.yiq_to_rgb(100, 0, 0), paletrix.yiq_to_rgb(100.0, 0.0, 0.0))
+
+    def test_nan_and_infinities_are_inputs(self):
+        nan, inf = math.nan, math.inf
+        self.assertEqual(paletrix.yiq_to_rgb(nan, 0.0, 0.0), (0, 0, 0))
+        self.assertEqual(paletrix.yiq_to_rgb(inf, 0.0, 0.0), (255, 255, 255))
+        self.assertEqual(paletrix.hsi_to_rgb(nan, 0.0, 7.0), (7, 7, 7))
+        self.assertEqual(paletrix.hsi_to_rgb(inf, 100.0, 100.0), (0, 0, 0))
+
+    def test_version_is_the_headers(self):
+        with open(PUBLIC_HEADER) as header:
+            numbers = dict(re.findall(r"^#define PALETRIX_VERSION_(MAJOR|MINOR|PATCH) +(\d+)",
+                                      header.read(), re.M))
+        self.assertEqual(paletrix.__version__,
+                         "%s.%s.%s" % (numbers["MAJOR"], numbers["MINOR"], numbers["PATCH"]))
+
+    def test_help_names_the_fields_and_shows_an_example(self):
+        for name in ("rgb_to_hsb", "hsb_to_rgb", "rgb_to_yiq", "yiq_to_rgb", "rgb_to_hsi", "hsi_to_rgb"):
+            function, model = getattr(paletrix, name), MODELS[name[:3]]
+            with self.subTest(function=name):
+                self.assertEqual(list(inspect.signature(function).parameters), list(model._fields))
+                self.assertIn(">>> %s(" % name, function.__doc__)
+
+
+# Refused inputs: the call, the exception, and the words its message must
+# hold (the field and what it must be).
+REFUSED = [
+    (lambda: paletrix.rgb_to_hsb(300, 0, 0), ValueError, "rgb_to_hsb: red must be 0..255, not 300"),
+    (lambda: paletrix.rgb_to_hsb(0, -1, 0), ValueError, "green must be 0..255, not -1"),
+    (lambda: paletrix.rgb_to_hsb(0, 0, 2 ** 64), ValueError, "blue must be 0..255, not 18446744073709551616"),
+    (lambda: paletrix.rgb_to_hsb(True, 0, 0), TypeError, "red must be an int 0..255, not bool"),
+    (lambda: paletrix.rgb_to_yiq(1.0, 0, 0), TypeError, "rgb_to_yiq: red must be an int 0..255, not float"),
+    (lambda: paletrix.rgb_to_hsi(0, "7", 0), TypeError, "green must be an int 0..255, not str"),
+    (lambda: paletrix.rgb_to_hsb(12, 200), TypeError, "rgb_to_hsb is missing blue"),
+    (lambda: paletrix.rgb_to_hsb(), TypeError, "missing red, green, blue: it takes red, green, blue or one Rgb"),
+    (lambda: paletrix.rgb_to_hsb(1, 2, 3, 4), TypeError, "takes 3 fields (red, green, blue) or one Rgb, not 4"),
+    (lambda: paletrix.rgb_to_hsb(1, 2, red=3), TypeError, "rgb_to_hsb got red twice"),
+    (lambda: paletrix.rgb_to_hsb(1, 2, 3, alpha=4), TypeError, "no field 'alpha': its fields are red, green, blue"),
+    (lambda: paletrix.rgb_to_hsb((1, 2, 3)), TypeError, "takes red, green, blue or one Rgb, not tuple"),
+    (lambda: paletrix.hsb_to_rgb(paletrix.Rgb(1, 2, 3)), TypeError, "one Hsb, not Rgb"),
+    (lambda: paletrix.hsb_to_rgb(70000, 0, 0), ValueError, "hsb_to_rgb: hue must be 0..65535, not 70000"),
+    (lambda: paletrix.hsb_to_rgb(0, -1, 0), ValueError, "saturation must be 0..65535, not -1"),
+    (lambda: paletrix.hsb_to_rgb(0, 0, False), TypeError, "brightness must be an int 0..65535, not bool"),
+    (lambda: paletrix.hsb_to_rgb(0, 0, 1.5), TypeError, "brightness must be an int 0..65535, not float"),
+    (lambda: paletrix.yiq_to_rgb(True, 0.0, 0.0), TypeError,
+     "yiq_to_rgb: y must be a float (any double, NaN and infinities included), not bool"),
+    (lambda: paletrix.yiq_to_rgb(0.0, "1", 0.0), TypeError, "i must be a float"),
+    (lambda: paletrix.yiq_to_rgb(0.0, 0.0, None), TypeError, "q must be a float (any double, NaN and infinities included), not NoneType"),
+    (lambda: paletrix.hsi_to_rgb(0.0, 10 ** 400, 0.0), ValueError, "hsi_to_rgb: saturation must be a float"),
+    (lambda: paletrix.hsi_to_rgb(1.0, 2.0, complex(1, 0)), TypeError, "intensity must be a float"),
+    (lambda: paletrix.hsi_to_rgb(1.0, 2.0), TypeError, "hsi_to_rgb is missing intensity"),
+]
+
+
+class Refused(unittest.TestCase):
+    def test_every_refused_input_names_its_field(self):
+        for call, error, words in REFUSED:
+            with self.subTest(expected=words):
+                with self.assertRaises(error) as caught:
+                    call()
+                self.assertIn(words, str(caught.exception))
+
+    def test_the_edges_pass(self):
+        self.assertEqual(paletrix.rgb_to_hsb(255, 0, 0), (0, 255, 255))
+        self.assertEqual(paletrix.rgb_to_hsb(0, 0, 0), (paletrix.HUE_UNDEFINED, 0, 0))
+        self.assertEqual(paletrix.hsb_to_rgb(0, 65535, 65535), (255, 0, 0))
+
+
 class Lookup(unittest.TestCase):
     """Each way of finding the library, in a fresh interpreter."""
 
     def setUp(self):
         self.work = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, self.work)
-        shutil.copy(os.path.join(HERE, "paletrix.py"), self.work)
+        self.package = os.path.join(self.work, "paletrix")
+        shutil.copytree(os.path.join(HERE, "paletrix"), self.package,
+                        ignore=shutil.ignore_patterns("__pycache__"))
 
-    def loaded(self, **environment):
+    def run_python(self, **environment):
         env = {key: value for key, value in os.environ.items()
-               if key not in ("PALETRIX_LIBRARY", "LD_LIBRARY_PATH")}
+               if key not in ("PALETRIX_LIBRARY", "LD_LIBRARY_PATH", "PYTHONPATH")}
         env.update(environment)
-        result = subprocess.run(
+        return subprocess.run(
             [sys.executable, "-c", "import paletrix; print(paletrix.library_path); "
                                    "print(tuple(paletrix.rgb_to_hsb(16, 32, 58)))"],
             cwd=self.work, env=env, capture_output=True, text=True)
+
+    def loaded(self, **environment):
+        result = self.run_python(**environment)
         self.assertEqual(result.returncode, 0, result.stderr)
         path, hsb = result.stdout.splitlines()
         self.assertEqual(hsb, "(217, 185, 58)")
         return path
 
     def put_library_beside(self):
-        beside = os.path.join(self.work, os.path.basename(LIBRARY))
+        beside = os.path.join(self.package, os.path.basename(LIBRARY))
         shutil.copy(LIBRARY, beside)
         return beside
 
@@ -137,15 +253,40 @@ class Lookup(unittest.TestCase):
         beside = self.put_library_beside()
         self.assertEqual(self.loaded(LD_LIBRARY_PATH=os.path.dirname(LIBRARY)), beside)
 
+    def test_then_the_installed_tree(self):
+        # The layout of `cmake --install` and of the release archives.
+        python = os.path.join(self.work, "share", "paletrix", "bindings", "python")
+        os.makedirs(python)
+        shutil.move(self.package, python)
+        os.mkdir(os.path.join(self.work, "lib"))
+        installed = os.path.join(self.work, "lib", os.path.basename(LIBRARY))
+        shutil.copy(LIBRARY, installed)
+        self.assertEqual(self.loaded(PYTHONPATH=python), installed)
+
     def test_then_the_system_loader(self):
         self.assertEqual(self.loaded(LD_LIBRARY_PATH=os.path.dirname(LIBRARY)),
                          os.path.basename(LIBRARY))
 
-    def test_no_library_is_an_error(self):
-        with self.assertRaises(AssertionError):
-            self.loaded()
+    def test_no_library_names_the_variable_and_the_paths_tried(self):
+        result = self.run_python()
+        self.assertNotEqual(result.returncode, 0)
+        message = result.stderr.split("OSError: ", 1)[1]
+        for words in ["cannot find the paletrix library", "PALETRIX_LIBRARY (not set)",
+                      os.path.join(self.package, "libpaletrix.so.0"),
+                      "libpaletrix.so.0 through the system loader: libpaletrix.so.0: cannot open",
+                      "Set PALETRIX_LIBRARY to the library's path"]:
+            self.assertIn(words, message)
+
+    def test_a_wrong_variable_is_named(self):
+        missing = os.path.join(self.work, "nowhere.so")
+        self.put_library_beside()
+        result = self.run_python(PALETRIX_LIBRARY=missing)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("cannot load %s, named by PALETRIX_LIBRARY: " % missing, result.stderr)
 
 
 if __name__ == "__main__":
-    CASES, HEADER = sys.argv.pop(1), sys.argv.pop(1)
+    CASES, PUBLIC_HEADER = sys.argv.pop(1), sys.argv.pop(1)
+    while len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
+        FFI_HEADERS.append(sys.argv.pop(1))
     unittest.main()
