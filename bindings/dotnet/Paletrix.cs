@@ -107,7 +107,7 @@ public static class Paletrix
         double d = (double)value;
         if (d == 0 && 1 / d < 0)
             return "-0";                       // Mono and .NET Framework print "0"
-        // 17 digits: Mono's "R" and shorter forms do not always read back as d.
+        // 17 digits: Mono's "R" does not always read back as d.
         return d.ToString("G17", CultureInfo.InvariantCulture);
     }
 }
