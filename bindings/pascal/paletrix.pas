@@ -1,9 +1,10 @@
 { paletrix for Free Pascal and Delphi hosts: the records and the six
   functions of paletrix.dll (libpaletrix.so on Linux), bound by name.
 
-  Every record goes by address: the input as a var parameter, since a
-  Pascal const record parameter of a cdecl function may be passed by value;
-  the functions never write their input.
+  Every record goes by address: the input as constref (Free Pascal) or
+  const [Ref] (Delphi), since a plain const record parameter of a cdecl
+  function may be passed by value; unlike var, these take a typed constant
+  ($J-) and a function's result too.
 
   Where the library is found: a Windows program looks for paletrix.dll in
   the DLL search order (its own directory first).  On Linux, Free Pascal
@@ -50,17 +51,23 @@ type
     Hue, Saturation, Intensity: Double;
   end;
 
-procedure ClrHSIToRgb(var Hsi: THsiColor; out Rgb: TRgbColor); cdecl;
+procedure ClrHSIToRgb({$IFDEF FPC}constref{$ELSE}const [Ref]{$ENDIF} Hsi: THsiColor;
+  out Rgb: TRgbColor); cdecl;
   external PaletrixLibrary name 'ClrHSIToRgb';
-procedure ClrHsbToRgb(var Hsb: THsbColor; out Rgb: TRgbColor); cdecl;
+procedure ClrHsbToRgb({$IFDEF FPC}constref{$ELSE}const [Ref]{$ENDIF} Hsb: THsbColor;
+  out Rgb: TRgbColor); cdecl;
   external PaletrixLibrary name 'ClrHsbToRgb';
-procedure ClrRgbToHSI(var Rgb: TRgbColor; out Hsi: THsiColor); cdecl;
+procedure ClrRgbToHSI({$IFDEF FPC}constref{$ELSE}const [Ref]{$ENDIF} Rgb: TRgbColor;
+  out Hsi: THsiColor); cdecl;
   external PaletrixLibrary name 'ClrRgbToHSI';
-procedure ClrRgbToHsb(var Rgb: TRgbColor; out Hsb: THsbColor); cdecl;
+procedure ClrRgbToHsb({$IFDEF FPC}constref{$ELSE}const [Ref]{$ENDIF} Rgb: TRgbColor;
+  out Hsb: THsbColor); cdecl;
   external PaletrixLibrary name 'ClrRgbToHsb';
-procedure ClrRgbToYIQ(var Rgb: TRgbColor; out Yiq: TYiqColor); cdecl;
+procedure ClrRgbToYIQ({$IFDEF FPC}constref{$ELSE}const [Ref]{$ENDIF} Rgb: TRgbColor;
+  out Yiq: TYiqColor); cdecl;
   external PaletrixLibrary name 'ClrRgbToYIQ';
-procedure ClrYIQToRgb(var Yiq: TYiqColor; out Rgb: TRgbColor); cdecl;
+procedure ClrYIQToRgb({$IFDEF FPC}constref{$ELSE}const [Ref]{$ENDIF} Yiq: TYiqColor;
+  out Rgb: TRgbColor); cdecl;
   external PaletrixLibrary name 'ClrYIQToRgb';
 
 implementation

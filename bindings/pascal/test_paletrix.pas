@@ -6,9 +6,22 @@
 program test_paletrix;
 
 {$MODE DELPHI}
+{$J-}
 
 uses
   paletrix;
+
+const
+  { A typed constant, read-only here, and below a function's result: inputs
+    that a var parameter refuses. }
+  Navy: TRgbColor = (Red: 16; Green: 32; Blue: 58);
+
+function NavyHsb: THsbColor;
+begin
+  Result.Hue := 217;
+  Result.Saturation := 185;
+  Result.Brightness := 58;
+end;
 
 var
   Passed, Failed: Integer;
@@ -112,6 +125,8 @@ begin
 end;
 
 var
+  Rgb: TRgbColor;
+  Hsb: THsbColor;
   Cases: Text;
   Line: string;
   T: array[0..6] of string;
@@ -121,6 +136,11 @@ begin
   Check('SizeOf(THsbColor)', IntText(SizeOf(THsbColor)), '6');
   Check('SizeOf(TYiqColor)', IntText(SizeOf(TYiqColor)), '24');
   Check('SizeOf(THsiColor)', IntText(SizeOf(THsiColor)), '24');
+  ClrRgbToHsb(Navy, Hsb);
+  Check('ClrRgbToHsb of a typed constant',
+        IntText(Hsb.Hue) + ' ' + IntText(Hsb.Saturation) + ' ' + IntText(Hsb.Brightness), '217 185 58');
+  ClrHsbToRgb(NavyHsb, Rgb);
+  Check('ClrHsbToRgb of a function result', RgbText(Rgb), '16 32 58');
 
   Assign(Cases, ParamStr(1));
   Reset(Cases);
@@ -143,6 +163,6 @@ begin
   Close(Cases);
 
   WriteLn(Passed, ' passed, ', Failed, ' failed');
-  if (Failed > 0) or (Passed <= 4) then
+  if (Failed > 0) or (Passed <= 6) then
     Halt(1);
 end.
