@@ -47,6 +47,7 @@ install(FILES "${PROJECT_SOURCE_DIR}/bindings/python/paletrix/__init__.py"
         DESTINATION "${_bindings}/python/paletrix")
 install(FILES "${PROJECT_SOURCE_DIR}/bindings/dotnet/Paletrix.cs" DESTINATION "${_bindings}/dotnet")
 install(FILES "${PROJECT_SOURCE_DIR}/bindings/pascal/paletrix.pas" DESTINATION "${_bindings}/pascal")
+install(PROGRAMS "${PROJECT_SOURCE_DIR}/bindings/pascal/build-win32-fpc.sh" DESTINATION "${_bindings}/pascal")
 
 set(CPACK_PACKAGE_NAME paletrix)
 set(CPACK_PACKAGE_VENDOR "The paletrix developers")

@@ -208,7 +208,8 @@ check_archive() {
     top=$(echo "$work"/paletrix-*)
     for file in README.md LICENSE include/paletrix.h share/doc/paletrix/abi.md \
             share/paletrix/bindings/python/paletrix/__init__.py share/paletrix/bindings/python/pyproject.toml \
-            share/paletrix/bindings/dotnet/Paletrix.cs share/paletrix/bindings/pascal/paletrix.pas; do
+            share/paletrix/bindings/dotnet/Paletrix.cs share/paletrix/bindings/pascal/paletrix.pas \
+            share/paletrix/bindings/pascal/build-win32-fpc.sh; do
         [ -f "$top/$file" ] || { echo "error: $archive has no $file" >&2; return 1; }
     done
     case "$tree" in
