@@ -70,14 +70,7 @@ double hue_of(double u, double w, const paletrix::FpState &fp, Rounding rounding
     const paletrix::dd::DoubleDouble angle = {paletrix::at_run_time(approximation.hi),
                                               paletrix::at_run_time(approximation.lo)};
     paletrix::leave_nearest(fp);
-    double hue;
-    if (paletrix::atan2_fast::decide_hue(angle, rounding, hue))
-        return hue;
-    // Open: the exact 64-bit rounding, which the tests show decided for
-    // every pair the channels give.
-    paletrix::Extended exact;
-    static_cast<void>(paletrix::atan2_64(u, w, rounding, exact));
-    return paletrix::to_double(exact, rounding);
+    return paletrix::atan2_fast::hue_from(angle, u, w, rounding);
 }
 
 } // namespace

@@ -35,7 +35,9 @@
 #include "atan_table.h"
 #include "double_double.h"
 #include "rounding.h"
+#include "transcendental.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -104,24 +106,29 @@ struct Octant {
     double offset_hi, offset_lo, sign;
 };
 
-// By 2 steep + (w < 0): phi, pi - phi, pi/2 - phi, pi/2 + phi.
-inline constexpr Octant kOctants[4] = {
+// By 4 (u < 0) + 2 steep + (w < 0): phi, pi - phi, pi/2 - phi, pi/2 + phi,
+// then the same negated.
+inline constexpr Octant kOctants[8] = {
     {0.0, 0.0, 1.0},
     {atan_table::kPi.hi, atan_table::kPi.lo, -1.0},
     {atan_table::kHalfPi.hi, atan_table::kHalfPi.lo, -1.0},
     {atan_table::kHalfPi.hi, atan_table::kHalfPi.lo, 1.0},
+    {-0.0, -0.0, -1.0},
+    {-atan_table::kPi.hi, -atan_table::kPi.lo, 1.0},
+    {-atan_table::kHalfPi.hi, -atan_table::kHalfPi.lo, 1.0},
+    {-atan_table::kHalfPi.hi, -atan_table::kHalfPi.lo, -1.0},
 };
 
 // atan2(u, w) as hi + lo, |lo| at most half a unit of hi, within
 // kAngleError of the angle, for the pairs atan2_64 takes (finite, not u = 0
 // with w >= 0, the smaller magnitude zero or at least 2^-20 times the
-// larger); w = +-0 gives +-pi/2, u = +-0 with w < 0 gives +-pi.
+// larger); w = +-0 gives +-pi/2, u = +-0 with w < 0 gives +-pi. Without a
+// branch: the octant picks the row of offsets and signs.
 inline DoubleDouble approximate(double u, double w)
 {
     const double abs_u = std::abs(u), abs_w = std::abs(w); // not fabs: x87 code in mingw's i686 headers
-    const bool steep = abs_u > abs_w;
-    const Reduced r = reduce(steep ? abs_w : abs_u, steep ? abs_u : abs_w);
-    const Octant &o = kOctants[2 * int{steep} + int{w < 0.0}];
+    const Reduced r = reduce(std::min(abs_u, abs_w), std::max(abs_u, abs_w));
+    const Octant &o = kOctants[4 * int{std::signbit(u)} + 2 * int{abs_u > abs_w} + int{w < 0.0}];
     const atan_table::DoubleDoubleConstant &step = atan_table::kAtanOfStep[r.step];
     // |offset| >= |atan c| (or offset 0), and |offset + sign atan c| >=
     // |t_hi| (or 0, for j = 0 without an offset): both sums are exact.
@@ -129,8 +136,7 @@ inline DoubleDouble approximate(double u, double w)
     const DoubleDouble head = dd::fast_two_sum(base.hi, o.sign * r.t_hi);
     const double rest =
         ((o.offset_lo + base.lo) + head.lo) + o.sign * ((step.lo + r.t_lo) + atan_tail(r.t_hi, r.t_lo));
-    const DoubleDouble angle = dd::fast_two_sum(head.hi, rest);
-    return std::signbit(u) ? DoubleDouble{-angle.hi, -angle.lo} : angle;
+    return dd::fast_two_sum(head.hi, rest);
 }
 
 // How far the rounding test looks either side of hi + lo, relative to |hi|:
@@ -158,16 +164,28 @@ inline bool decide_hue(const DoubleDouble &angle, Rounding mode, double &hue)
     }
     if (!(std::abs(angle.lo) > magnitude * kDirectedReach))
         return false;
-    // hi, or its neighbour on lo's side where the mode rounds that way.
+    // hi, or its neighbour on lo's side where the mode rounds that way
+    // (one unit up or down in the bits, whatever the sign), without a
+    // branch on the data.
     const bool negative = std::signbit(angle.hi);
     const bool beyond = std::signbit(angle.lo) == negative; // lo takes the magnitude up
     const bool magnitude_up = mode == (negative ? Rounding::kDownward : Rounding::kUpward);
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(angle.hi);
-    if (beyond && magnitude_up)
-        hue = std::bit_cast<double>(bits + 1);
-    else if (!beyond && !magnitude_up)
-        hue = std::bit_cast<double>(bits - 1);
+    const std::uint64_t up = std::uint64_t{beyond && magnitude_up}, down = std::uint64_t{!beyond && !magnitude_up};
+    hue = std::bit_cast<double>(std::bit_cast<std::uint64_t>(angle.hi) + up - down);
     return true;
+}
+
+// The hue from approximate()'s angle: decided by the test, or else by the
+// exact 64-bit rounding (which the tests show decided for every pair the
+// channels give).
+inline double hue_from(const DoubleDouble &angle, double u, double w, Rounding mode)
+{
+    double hue;
+    if (decide_hue(angle, mode, hue))
+        return hue;
+    Extended exact;
+    static_cast<void>(atan2_64(u, w, mode, exact));
+    return to_double(exact, mode);
 }
 
 } // namespace paletrix::atan2_fast
