@@ -380,6 +380,15 @@ TEST(Atan2FastOracle, EveryPairOfChannelsWithinTheBoundAndDecidedHuesExact)
     std::printf("every pair: worst error 2^%.1f of the angle\n", std::log2(worst));
 }
 
+// The exact value of a 128-bit fixed-point number at 2^-128.
+void set_fixed(mpfr_ptr out, const paletrix::fixed::Fixed<2> &x)
+{
+    mpfr_set_ui(out, static_cast<unsigned long>(x.limb[1]), MPFR_RNDN);
+    mpfr_mul_2ui(out, out, 64, MPFR_RNDN);
+    mpfr_add_ui(out, out, static_cast<unsigned long>(x.limb[0]), MPFR_RNDN);
+    mpfr_div_2ui(out, out, 128, MPFR_RNDN);
+}
+
 // atan2_64's series against MPFR over its domain, t at 2^-128 up to 2^-9
 // (1 + 2^-34): its ends, random values in every binade, and the last
 // bits all set.
@@ -399,16 +408,9 @@ TEST(Atan2Oracle, SeriesWithinItsBound)
     for (const Fixed<2> &value : ts) {
         if (paletrix::fixed::is_zero(value))
             continue;
-        mpfr_set_ui(t.get(), static_cast<unsigned long>(value.limb[1]), MPFR_RNDN);
-        mpfr_mul_2ui(t.get(), t.get(), 64, MPFR_RNDN);
-        mpfr_add_ui(t.get(), t.get(), static_cast<unsigned long>(value.limb[0]), MPFR_RNDN);
-        mpfr_div_2ui(t.get(), t.get(), 128, MPFR_RNDN);
+        set_fixed(t.get(), value);
         mpfr_atan(exact.get(), t.get(), MPFR_RNDN);
-        const Fixed<2> a = paletrix::atan_of_small(value);
-        mpfr_set_ui(got.get(), static_cast<unsigned long>(a.limb[1]), MPFR_RNDN);
-        mpfr_mul_2ui(got.get(), got.get(), 64, MPFR_RNDN);
-        mpfr_add_ui(got.get(), got.get(), static_cast<unsigned long>(a.limb[0]), MPFR_RNDN);
-        mpfr_div_2ui(got.get(), got.get(), 128, MPFR_RNDN);
+        set_fixed(got.get(), paletrix::atan_of_small(value));
         mpfr_sub(got.get(), got.get(), exact.get(), MPFR_RNDN);
         // Relative to t, with the output's own truncation (2^-128) apart.
         mpfr_abs(got.get(), got.get(), MPFR_RNDN);
