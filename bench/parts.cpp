@@ -1,8 +1,10 @@
 // The library's own transcendentals alone, in the floor library, for the
 // rows that show what they cost inside ClrRgbToHSI and ClrHSIToRgb: the
-// 64-bit atan2 rounded to double, and the 64-bit sine and cosine times the
+// 64-bit atan2 rounded to double (the fast path and its test, the exact
+// rounding where it cannot decide), and the 64-bit sine and cosine times the
 // saturation, each product rounded once. Round to nearest, as a default
 // host has it.
+#include "atan2_fast.h"
 #include "floors.h"
 #include "transcendental.h"
 
@@ -26,9 +28,7 @@ PART_EXPORT void PALETRIX_CALL PartAtan2(const PlanePoint *in, double *angle)
         *angle = 0.0;
         return;
     }
-    paletrix::Extended a;
-    static_cast<void>(paletrix::atan2_64(in->u, in->w, kNearest, a));
-    *angle = paletrix::to_double(a, kNearest);
+    *angle = paletrix::atan2_fast::hue_from(paletrix::atan2_fast::approximate(in->u, in->w), in->u, in->w, kNearest);
 }
 
 PART_EXPORT void PALETRIX_CALL PartScaledSinCos(const HsiColor *in, SinCos *out)

@@ -1,6 +1,9 @@
 // Peers a Linux user might pick instead, where found at build time:
-// MagickCore's single-colour functions and OpenCV's cvtColor.
+// MagickCore's single-colour functions and OpenCV's cvtColor; and the C
+// library's atan2, for scale beside the library's own.
 #include "peers.h"
+
+#include <cmath>
 
 #if defined(PALETRIX_BENCH_MAGICK)
 #  include <magick/MagickCore.h>
@@ -76,6 +79,10 @@ void add_opencv(std::vector<Subject> &subjects, const char *function, int code, 
 
 void add_peers(std::vector<Subject> &subjects)
 {
+    subjects.push_back({"glibc atan2", Role::kPart, "ClrRgbToHSI",
+                        over<PlanePoint, double>(&Inputs::plane, [](const PlanePoint *in, double *angle) {
+        *angle = std::atan2(in->u, in->w);
+    })});
 #if defined(PALETRIX_BENCH_MAGICK)
     add_magick(subjects);
 #endif
@@ -85,5 +92,4 @@ void add_peers(std::vector<Subject> &subjects)
     add_opencv(subjects, "ClrRgbToYIQ", cv::COLOR_RGB2YCrCb, "RGB2YCrCb", true);
     add_opencv(subjects, "ClrYIQToRgb", cv::COLOR_YCrCb2RGB, "YCrCb2RGB", true);
 #endif
-    (void)subjects;
 }

@@ -2,6 +2,7 @@
 
 #include "every_colour.h"
 
+#include <cfenv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -75,6 +76,19 @@ std::function<void(const Inputs &, std::size_t)> with_flush_to_zero(std::functio
     };
 }
 
+// Runs `run` in another rounding mode, set as a host sets it (on i686 both
+// the x87's and MXCSR's).
+std::function<void(const Inputs &, std::size_t)> in_rounding_mode(int mode,
+                                                                  std::function<void(const Inputs &, std::size_t)> run)
+{
+    return [mode, run](const Inputs &in, std::size_t calls) {
+        const int saved = std::fegetround();
+        std::fesetround(mode);
+        run(in, calls);
+        std::fesetround(saved);
+    };
+}
+
 } // namespace
 
 const std::vector<Inputs> &input_kinds(const Paletrix &lib)
@@ -103,6 +117,9 @@ std::vector<Subject> core_subjects(const LoadedLibraries &lib)
         {"bare fsincos", Role::kFloor, "ClrHSIToRgb", over<HsiColor, SinCos>(&Inputs::angles, lib.floor_fsincos)},
         {"own atan2 alone", Role::kPart, "ClrRgbToHSI", over<PlanePoint, double>(&Inputs::plane, lib.part_atan2)},
         {"own sin, cos x s alone", Role::kPart, "ClrHSIToRgb", over<HsiColor, SinCos>(&Inputs::angles, lib.part_scaled_sincos)},
+        {"ClrRgbToHSI, downward", Role::kPart, "ClrRgbToHSI", in_rounding_mode(FE_DOWNWARD, over<RgbColor, HsiColor>(&Inputs::rgb, p.rgb_to_hsi))},
+        {"ClrRgbToHSI, upward", Role::kPart, "ClrRgbToHSI", in_rounding_mode(FE_UPWARD, over<RgbColor, HsiColor>(&Inputs::rgb, p.rgb_to_hsi))},
+        {"ClrRgbToHSI, toward zero", Role::kPart, "ClrRgbToHSI", in_rounding_mode(FE_TOWARDZERO, over<RgbColor, HsiColor>(&Inputs::rgb, p.rgb_to_hsi))},
         {"ClrRgbToYIQ, FTZ host", Role::kPart, "ClrRgbToYIQ", with_flush_to_zero(over<RgbColor, YiqColor>(&Inputs::rgb, p.rgb_to_yiq))},
         {"ClrYIQToRgb, FTZ host", Role::kPart, "ClrYIQToRgb", with_flush_to_zero(over<YiqColor, RgbColor>(&Inputs::yiq, p.yiq_to_rgb))},
     };

@@ -16,6 +16,7 @@
 #include "channel_to_byte.h"
 #include "record_io.h"
 #include "fp_env.h"
+#include "atan2_fast.h"
 #include "transcendental.h"
 
 #include <bit>
@@ -52,7 +53,7 @@ Roots square_roots(Rounding rounding)
     return {std::sqrt(paletrix::at_run_time(6.0)), std::sqrt(paletrix::at_run_time(2.0))};
 }
 
-double hue_of(double u, double w, Rounding rounding)
+double hue_of(double u, double w, const paletrix::FpState &fp, Rounding rounding)
 {
     if (u == 0.0) {
         if (w == 0.0)
@@ -60,11 +61,16 @@ double hue_of(double u, double w, Rounding rounding)
         if (w > 0.0)
             return 0.0;
     }
-    // The error bound decides the rounding of every pair the channels
-    // give, as the tests check; so the answer needs no second look.
-    paletrix::Extended angle;
-    static_cast<void>(paletrix::atan2_64(u, w, rounding, angle));
-    return paletrix::to_double(angle, rounding);
+    // The double-double approximation to nearest; its operations stay
+    // between the switches, taking u and w from after the first and giving
+    // hi and lo before the second.
+    paletrix::enter_nearest(fp);
+    const paletrix::dd::DoubleDouble approximation =
+        paletrix::atan2_fast::approximate(paletrix::at_run_time(u), paletrix::at_run_time(w));
+    const paletrix::dd::DoubleDouble angle = {paletrix::at_run_time(approximation.hi),
+                                              paletrix::at_run_time(approximation.lo)};
+    paletrix::leave_nearest(fp);
+    return paletrix::atan2_fast::hue_from(angle, u, w, rounding);
 }
 
 } // namespace
@@ -82,8 +88,10 @@ extern "C" void PALETRIX_CALL ClrRgbToHSI(const RgbColor *rgb, HsiColor *hsi)
     const Roots root = square_roots(rounding);
     const double u = ((c.red * 2.0 - c.green) - c.blue) / root.of6;
     const double w = (c.green - c.blue) / root.of2;
-    store_field(hsi, offsetof(HsiColor, hue), hue_of(u, w, rounding));
-    store_field(hsi, offsetof(HsiColor, saturation), std::sqrt(u * u + w * w));
+    // In the caller's mode: done before the hue's switch to nearest.
+    const double saturation = paletrix::at_run_time(std::sqrt(u * u + w * w));
+    store_field(hsi, offsetof(HsiColor, hue), hue_of(u, w, fp, rounding));
+    store_field(hsi, offsetof(HsiColor, saturation), saturation);
     paletrix::leave_computing_state(fp);
 }
 

@@ -1,4 +1,6 @@
-// atan2(u, w) rounded to a 64-bit significand in the caller's mode.
+// atan2(u, w) rounded to a 64-bit significand in the caller's mode: the
+// hue's accurate path, where the double-double fast path (atan2_fast.h)
+// leaves the rounding open.
 //
 // Special cases (the caller's): u = +-0 with w = +-0 or w > 0.
 // Here:
@@ -15,13 +17,15 @@
 // denominator's top 53 bits (relative error below 2^-51 in any rounding
 // mode) and one residual correction, which squares that error: |t| 2^-102
 // plus some 20 units of 2^-128. The terms from t^5 on, below 2^-38 t, are
-// formed from 64-bit z = t^2 and coefficients, within 2^-98 t. So
-// |phi - atan(a/b)| < 2^-106.8, and the angle, formed at 2^-126 with pi/4
-// to nearest at 2^-128, is within 2^-106 (2^20 units of 2^-126): relative
-// 2^-97 for every pair of channels, whose angles are at least 2^-9. The
-// test suite checks against MPFR that this bound decides the 64-bit
-// rounding of every pair that the 16,777,216 colours give in each rounding
-// mode, so no slower path is needed.
+// formed from 64-bit z = t^2 and coefficients, and the product with 1/3
+// from the whole of z: the series is within 2^-97.5 t + 2^-127
+// (atan_of_small, measured against MPFR over its domain by the oracle:
+// 2^-98.1). So |phi - atan(a/b)| < 2^-106.4, and the angle, formed at
+// 2^-126 with pi/4 to nearest at 2^-128, is within 2^-106 (2^20 units of
+// 2^-126): relative 2^-97 for every pair of channels, whose angles are at
+// least 2^-9. The test suite checks against MPFR that this bound decides
+// the 64-bit rounding of every pair that the 16,777,216 colours give in
+// each rounding mode, so no slower path is needed behind this one.
 #include "math_constants.h"
 #include "transcendental.h"
 
@@ -41,17 +45,24 @@ constexpr Fixed<2> inverse_of(std::uint32_t n) { return fixed::div_small(fixed::
 
 constexpr Fixed<2> kInverseOdd[] = {inverse_of(3), inverse_of(5), inverse_of(7), inverse_of(9), inverse_of(11)};
 
-// atan(t) for 0 <= t <= 2^-9 (1 + 2^-34), both at 2^-128. The terms from
-// t^5 on are below 2^-38 t: 64 bits of them and of z suffice.
+} // namespace
+
+// atan(t) = t (1 - z (1/3 - z (1/5 - ...))), z = t^2 < 2^-18. The inner
+// terms, from 1/5 on, are formed from z's top limb and 64-bit coefficients
+// (z's top limb keeps only 46 bits, so they are off by some 2^-64 there, a
+// small error after the factor z t); the product with 1/3 takes the whole
+// of z, whose truncation would otherwise cost 2^-64 z t.
 Fixed<2> atan_of_small(const Fixed<2> &t)
 {
     const Fixed<2> z = fixed::mul(t, t);
     std::uint64_t rest = kInverseOdd[4].limb[1];
     for (int k = 3; k >= 1; --k)
         rest = kInverseOdd[k].limb[1] - fixed::mul_high(z.limb[1], rest);
-    const Fixed<2> first = fixed::sub(kInverseOdd[0], fixed::wide_product(z.limb[1], rest));
+    const Fixed<2> first = fixed::sub(kInverseOdd[0], fixed::mul(z, Fixed<2>{{0, rest}}));
     return fixed::mul(t, fixed::sub(fixed::almost_one<2>(), fixed::mul(z, first)));
 }
+
+namespace {
 
 // n / d for 0 <= n < 2^-8.9 d, d >= 2^127 (both as integers), at 2^-128.
 Fixed<2> quotient(const Fixed<2> &n, const Fixed<2> &d)

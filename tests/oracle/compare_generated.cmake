@@ -1,5 +1,6 @@
-# Runs GENERATOR and fails unless its output is the file COMMITTED.
-execute_process(COMMAND "${GENERATOR}" OUTPUT_VARIABLE generated RESULT_VARIABLE status)
+# Runs GENERATOR (with ARGUMENT, if given) and fails unless its output is
+# the file COMMITTED.
+execute_process(COMMAND "${GENERATOR}" ${ARGUMENT} OUTPUT_VARIABLE generated RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${GENERATOR} failed: ${status}")
 endif()
