@@ -59,6 +59,7 @@ function recordOf(value, caller, fields) {
 function describe(value) {
     if (value === null) return 'null';
     if (typeof value === 'string') return JSON.stringify(value);
+    if (typeof value === 'bigint') return `${value}n`;
     if (typeof value === 'object' || typeof value === 'function') return typeof value;
     return String(value);
 }
