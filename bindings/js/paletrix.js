@@ -96,7 +96,23 @@ function readRgb() {
     return { red: bytes[recordOut], green: bytes[recordOut + 1], blue: bytes[recordOut + 2] };
 }
 
-function writeDoubles(record, caller, [a, b, c]) {
+function writeHsb(hsb, caller) {
+    recordOf(hsb, caller, 'hue, saturation, brightness');
+    const hue = integerField(hsb, 'hue', 65535, caller);
+    const saturation = integerField(hsb, 'saturation', 65535, caller);
+    const brightness = integerField(hsb, 'brightness', 65535, caller);
+    const at = recordIn / 2;
+    words[at] = hue;
+    words[at + 1] = saturation;
+    words[at + 2] = brightness;
+}
+
+function readHsb() {
+    const at = recordOut / 2;
+    return { hue: words[at], saturation: words[at + 1], brightness: words[at + 2] };
+}
+
+function writeDoubles(record, caller, a, b, c) {
     recordOf(record, caller, `${a}, ${b}, ${c}`);
     const first = doubleField(record, a, caller);
     const second = doubleField(record, b, caller);
@@ -107,61 +123,41 @@ function writeDoubles(record, caller, [a, b, c]) {
     doubles[at + 2] = third;
 }
 
-const yiqFields = ['y', 'i', 'q'];
-const hsiFields = ['hue', 'saturation', 'intensity'];
+const writeYiq = (yiq, caller) => writeDoubles(yiq, caller, 'y', 'i', 'q');
+const writeHsi = (hsi, caller) => writeDoubles(hsi, caller, 'hue', 'saturation', 'intensity');
 
-/** RGB to HSB: hue in degrees (or HUE_UNDEFINED for a grey), saturation and brightness 0..255. */
-export function rgbToHsb(rgb) {
-    writeRgb(rgb, 'rgbToHsb');
-    wasm.ClrRgbToHsb(recordIn, recordOut);
-    const at = recordOut / 2;
-    return { hue: words[at], saturation: words[at + 1], brightness: words[at + 2] };
-}
-
-/** HSB to RGB; each field an integer 0..65535, as the record holds it. */
-export function hsbToRgb(hsb) {
-    const caller = 'hsbToRgb';
-    recordOf(hsb, caller, 'hue, saturation, brightness');
-    const hue = integerField(hsb, 'hue', 65535, caller);
-    const saturation = integerField(hsb, 'saturation', 65535, caller);
-    const brightness = integerField(hsb, 'brightness', 65535, caller);
-    const at = recordIn / 2;
-    words[at] = hue;
-    words[at + 1] = saturation;
-    words[at + 2] = brightness;
-    wasm.ClrHsbToRgb(recordIn, recordOut);
-    return readRgb();
-}
-
-/** RGB to YIQ: three doubles on the channels' 0..255 scale. */
-export function rgbToYiq(rgb) {
-    writeRgb(rgb, 'rgbToYiq');
-    wasm.ClrRgbToYIQ(recordIn, recordOut);
+function readYiq() {
     const at = recordOut / 8;
     return { y: doubles[at], i: doubles[at + 1], q: doubles[at + 2] };
 }
 
-/** YIQ to RGB; any numbers (NaN and infinities included). */
-export function yiqToRgb(yiq) {
-    writeDoubles(yiq, 'yiqToRgb', yiqFields);
-    wasm.ClrYIQToRgb(recordIn, recordOut);
-    return readRgb();
-}
-
-/** RGB to HSI: hue in radians (NaN for a grey), saturation and intensity on the 0..255 scale. */
-export function rgbToHsi(rgb) {
-    writeRgb(rgb, 'rgbToHsi');
-    wasm.ClrRgbToHSI(recordIn, recordOut);
+function readHsi() {
     const at = recordOut / 8;
     return { hue: doubles[at], saturation: doubles[at + 1], intensity: doubles[at + 2] };
 }
 
-/** HSI to RGB; any numbers: a NaN hue or HUE_UNDEFINED gives the grey of the intensity. */
-export function hsiToRgb(hsi) {
-    writeDoubles(hsi, 'hsiToRgb', hsiFields);
-    wasm.ClrHSIToRgb(recordIn, recordOut);
-    return readRgb();
+// One conversion: the checked input into the module's record, the call,
+// the output record as a plain object.
+function single(caller, write, convert, read) {
+    return (record) => {
+        write(record, caller);
+        convert(recordIn, recordOut);
+        return read();
+    };
 }
+
+/** RGB to HSB: hue in degrees (or HUE_UNDEFINED for a grey), saturation and brightness 0..255. */
+export const rgbToHsb = single('rgbToHsb', writeRgb, wasm.ClrRgbToHsb, readHsb);
+/** HSB to RGB; each field an integer 0..65535, as the record holds it. */
+export const hsbToRgb = single('hsbToRgb', writeHsb, wasm.ClrHsbToRgb, readRgb);
+/** RGB to YIQ: three doubles on the channels' 0..255 scale. */
+export const rgbToYiq = single('rgbToYiq', writeRgb, wasm.ClrRgbToYIQ, readYiq);
+/** YIQ to RGB; any numbers (NaN and infinities included). */
+export const yiqToRgb = single('yiqToRgb', writeYiq, wasm.ClrYIQToRgb, readRgb);
+/** RGB to HSI: hue in radians (NaN for a grey), saturation and intensity on the 0..255 scale. */
+export const rgbToHsi = single('rgbToHsi', writeRgb, wasm.ClrRgbToHSI, readHsi);
+/** HSI to RGB; any numbers: a NaN hue or HUE_UNDEFINED gives the grey of the intensity. */
+export const hsiToRgb = single('hsiToRgb', writeHsi, wasm.ClrHSIToRgb, readRgb);
 
 // Batches: typed arrays in, typed arrays out, converted in chunks that fit
 // the module's buffers.
@@ -186,65 +182,49 @@ function checkLength(array, perPixel, name, caller) {
     return array.length / perPixel;
 }
 
-function outputFor(out, Type, length, caller) {
+// The two sides of a batch: RGBA bytes, or three model values per pixel.
+const pixelSide = { name: 'rgba', types: ['Uint8ClampedArray', 'Uint8Array'], Type: Uint8ClampedArray,
+                    perPixel: 4, at: batchRgba, view: () => bytes };
+const modelSide = (Type) => ({ name: 'the input', types: [Type.name], Type, perPixel: 3, at: batchModel,
+                               view: Type === Uint16Array ? () => words : () => doubles });
+
+function outputFor(out, side, length, caller) {
     if (out === undefined)
-        return new Type(length);
-    const types = Type === Uint8ClampedArray ? ['Uint8ClampedArray', 'Uint8Array'] : [Type.name];
-    checkArray(out, types, 'out', caller);
+        return new side.Type(length);
+    checkArray(out, side.types, 'out', caller);
     if (out.length !== length)
         throw new RangeError(`paletrix.${caller}: out must have a length of ${length}, got ${out.length}`);
     return out;
 }
 
-const pixelTypes = ['Uint8ClampedArray', 'Uint8Array'];
-
-function pixelsTo(caller, convert, Type) {
-    const view = Type === Uint16Array ? () => words : () => doubles;
-    const fieldBytes = Type.BYTES_PER_ELEMENT;
-    return (rgba, out) => {
-        checkArray(rgba, pixelTypes, 'rgba', caller);
-        const pixels = checkLength(rgba, 4, 'rgba', caller);
-        const result = outputFor(out, Type, 3 * pixels, caller);
+function batch(caller, convert, from, to) {
+    const fromFirst = from.at / from.Type.BYTES_PER_ELEMENT, toFirst = to.at / to.Type.BYTES_PER_ELEMENT;
+    return (values, out) => {
+        checkArray(values, from.types, from.name, caller);
+        const pixels = checkLength(values, from.perPixel, from.name, caller);
+        const result = outputFor(out, to, to.perPixel * pixels, caller);
         ensureBatchMemory();
-        const first = batchModel / fieldBytes;
         for (let done = 0; done < pixels; done += batchPixels) {
             const count = Math.min(batchPixels, pixels - done);
-            bytes.set(rgba.subarray(4 * done, 4 * (done + count)), batchRgba);
-            convert(batchRgba, batchModel, count);
-            result.set(view().subarray(first, first + 3 * count), 3 * done);
+            from.view().set(values.subarray(from.perPixel * done, from.perPixel * (done + count)), fromFirst);
+            convert(from.at, to.at, count);
+            result.set(to.view().subarray(toFirst, toFirst + to.perPixel * count), to.perPixel * done);
         }
         return result;
     };
 }
 
-function pixelsFrom(caller, convert, Type) {
-    const view = Type === Uint16Array ? () => words : () => doubles;
-    const fieldBytes = Type.BYTES_PER_ELEMENT;
-    return (fields, out) => {
-        checkArray(fields, [Type.name], 'the input', caller);
-        const pixels = checkLength(fields, 3, 'the input', caller);
-        const result = outputFor(out, Uint8ClampedArray, 4 * pixels, caller);
-        ensureBatchMemory();
-        const first = batchModel / fieldBytes;
-        for (let done = 0; done < pixels; done += batchPixels) {
-            const count = Math.min(batchPixels, pixels - done);
-            view().set(fields.subarray(3 * done, 3 * (done + count)), first);
-            convert(batchModel, batchRgba, count);
-            result.set(bytes.subarray(batchRgba, batchRgba + 4 * count), 4 * done);
-        }
-        return result;
-    };
-}
+const hsbSide = modelSide(Uint16Array), doubleSide = modelSide(Float64Array);
 
 /** RGBA bytes (an ImageData's data) to hue, saturation, brightness per pixel; alpha is ignored. */
-export const rgbaToHsb = pixelsTo('rgbaToHsb', wasm.paletrix_rgba_to_hsb, Uint16Array);
+export const rgbaToHsb = batch('rgbaToHsb', wasm.paletrix_rgba_to_hsb, pixelSide, hsbSide);
 /** Hue, saturation, brightness per pixel to RGBA bytes, alpha 255. */
-export const hsbToRgba = pixelsFrom('hsbToRgba', wasm.paletrix_hsb_to_rgba, Uint16Array);
+export const hsbToRgba = batch('hsbToRgba', wasm.paletrix_hsb_to_rgba, hsbSide, pixelSide);
 /** RGBA bytes to y, i, q per pixel; alpha is ignored. */
-export const rgbaToYiq = pixelsTo('rgbaToYiq', wasm.paletrix_rgba_to_yiq, Float64Array);
+export const rgbaToYiq = batch('rgbaToYiq', wasm.paletrix_rgba_to_yiq, pixelSide, doubleSide);
 /** y, i, q per pixel to RGBA bytes, alpha 255. */
-export const yiqToRgba = pixelsFrom('yiqToRgba', wasm.paletrix_yiq_to_rgba, Float64Array);
+export const yiqToRgba = batch('yiqToRgba', wasm.paletrix_yiq_to_rgba, doubleSide, pixelSide);
 /** RGBA bytes to hue, saturation, intensity per pixel; alpha is ignored. */
-export const rgbaToHsi = pixelsTo('rgbaToHsi', wasm.paletrix_rgba_to_hsi, Float64Array);
+export const rgbaToHsi = batch('rgbaToHsi', wasm.paletrix_rgba_to_hsi, pixelSide, doubleSide);
 /** Hue, saturation, intensity per pixel to RGBA bytes, alpha 255. */
-export const hsiToRgba = pixelsFrom('hsiToRgba', wasm.paletrix_hsi_to_rgba, Float64Array);
+export const hsiToRgba = batch('hsiToRgba', wasm.paletrix_hsi_to_rgba, doubleSide, pixelSide);
