@@ -124,7 +124,7 @@ for (let run = 0; run < runs; ++run) {
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const figure = (value) => (value === undefined ? '-' : value < 100 ? value.toFixed(1) : value.toFixed(0));
 
-const peerNames = [...new Set(rows.flatMap((row) => Object.keys(row.subjects).filter((n) => n !== 'single' && n !== 'batch')))];
+const peerNames = Object.keys(peerSubjects);
 console.log(`paletrix in Node ${process.version}: ns per colour, ${count} random colours, median of ${runs} interleaved runs`
             + (nativeBench ? `; native: median of ${nativeRuns.length} runs of ${nativeBench}` : ''));
 console.log(`| conversion | single | batch | native | batch / native | ${peerNames.join(' | ')} |`);
@@ -133,7 +133,12 @@ for (const row of rows) {
     const of = (name) => (timings.has(`${row.conversion}|${name}`) ? median(timings.get(`${row.conversion}|${name}`)) : undefined);
     const native = nativeRuns.length ? median(nativeRuns.map((medians) => medians[row.native])) : undefined;
     const ratio = native ? (of('batch') / native).toFixed(2) : '-';
+    // Each peer's figure with the model it converts to.
+    const peer = (name) => {
+        const subject = Object.keys(row.subjects).find((key) => key.startsWith(`${name} `));
+        return subject ? `${figure(of(subject))} (${subject.slice(name.length + 1)})` : '-';
+    };
     console.log(`| ${row.conversion} | ${figure(of('single'))} | ${figure(of('batch'))} | ${figure(native)} | ${ratio} | `
-                + `${peerNames.map((peer) => figure(of(peer))).join(' | ')} |`);
+                + `${peerNames.map(peer).join(' | ')} |`);
 }
 if (sink.count < 0) console.log(sink.count);
