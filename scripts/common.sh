@@ -64,10 +64,9 @@ install_binding_packages() {
 }
 
 # The WebAssembly module: clang and lld for wasm32-wasi, binaryen's
-# wasm-opt, Node with npm to run it (Debian's if none is installed) and
-# Chromium for the demo page's test.
+# wasm-opt, and Node with npm to run it (Debian's if none is installed).
 install_wasm_packages() {
-    install_packages clang lld wasi-libc libc++-14-dev-wasm32 libclang-rt-14-dev-wasm32 binaryen chromium
+    install_packages clang lld wasi-libc libc++-14-dev-wasm32 libclang-rt-14-dev-wasm32 binaryen
     if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
         install_packages nodejs npm
     fi
@@ -78,6 +77,7 @@ install_wasm_packages() {
 # a browser download: the tests drive Debian's Chromium.
 install_js_packages() {
     local dir="$root/bindings/js"
+    install_packages chromium
     [ "$dir/node_modules/.package-lock.json" -nt "$dir/package-lock.json" ] && return 0
     echo "installing the npm package's development dependencies"
     (cd "$dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error) ||

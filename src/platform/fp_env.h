@@ -72,9 +72,9 @@ constexpr ControlWord kRModeField = ControlWord{3} << 22;
 
 #elif defined(__wasm__)
 
-// WebAssembly rounds to nearest, never traps and has no control state: no
-// word to read, none to load (the build leaves out -frounding-math, which
-// has nothing to keep apart there).
+// WebAssembly rounds to nearest, its floating point never traps, and it
+// has no control state: no word to read, none to load (the build leaves
+// out -frounding-math, which has nothing to keep apart there).
 using ControlWord = std::uint32_t;
 
 inline ControlWord control_word() { return 0; }
