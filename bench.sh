@@ -2,7 +2,8 @@
 # Builds the benchmarks with their peers and runs them: natively (Google
 # Benchmark, against MagickCore and OpenCV) and for the 32-bit and the
 # 64-bit DLL under Wine (against the shell's HLS functions), each on random
-# and on gradient inputs. Each prints a summary table.
+# and on gradient inputs; then the WebAssembly package in Node against
+# culori and chroma-js and the native library. Each prints a summary table.
 #     ./bench.sh [--brief] [--benchmark_filter=REGEX]
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/scripts/common.sh"
@@ -12,6 +13,9 @@ install_packages libbenchmark-dev libmagickcore-6.q16-dev libopencv-imgproc-dev 
 build_tree bench-native
 build_tree bench-win32
 build_tree bench-win64
+install_wasm_packages
+install_js_packages
+build_tree wasm
 check_wine
 
 # One CPU for the whole run keeps the ratios steady on a shared machine.
@@ -23,3 +27,9 @@ fi
 for tree in bench-win32 bench-win64; do
     "${pin[@]}" "$root/cmake/wine-run.sh" "$root/build/$tree/bin/paletrix_bench.exe" "$@" | tr -d '\r'
 done
+# The WebAssembly package: the native figures from the native benchmark,
+# run between its rounds.
+brief=()
+[[ " $* " != *" --brief "* ]] || brief=(--brief)
+"${pin[@]}" node "$root/bindings/js/bench/bench.mjs" "${brief[@]}" \
+    --package "$root/build/wasm/js" --native "$root/build/bench-native/bin/paletrix_bench"

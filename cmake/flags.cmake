@@ -15,9 +15,12 @@ target_compile_options(paletrix_warnings INTERFACE
 # never folded at compile time across the caller's rounding mode, and sqrt
 # is the instruction, not a library call that may set errno. (Not
 # -fno-fast-math: it is the default and would turn math-errno back on.)
+# WebAssembly has one rounding mode, so folding is exact there and clang
+# warns of -frounding-math as unsupported.
 add_library(paletrix_float INTERFACE)
 target_compile_options(paletrix_float INTERFACE
-    -ffp-contract=off -frounding-math -fno-math-errno
+    -ffp-contract=off -fno-math-errno
+    $<$<NOT:$<STREQUAL:${CMAKE_SYSTEM_PROCESSOR},wasm32>>:-frounding-math>
     $<$<STREQUAL:${CMAKE_SYSTEM_PROCESSOR},i686>:-msse2 -mfpmath=sse>)
 
 add_library(paletrix_sanitize INTERFACE)

@@ -65,6 +65,27 @@ install_binding_packages() {
         python3-pip python3-setuptools python3-wheel python3-venv
 }
 
+# The WebAssembly module: clang and lld for wasm32-wasi, binaryen's
+# wasm-opt, and Node with npm to run it (Debian's if none is installed).
+install_wasm_packages() {
+    install_packages clang lld wasi-libc libc++-14-dev-wasm32 libclang-rt-14-dev-wasm32 binaryen
+    if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+        install_packages nodejs npm
+    fi
+}
+
+# The npm package's development dependencies (the browser driver and the
+# JavaScript peers of the benchmark), as package-lock.json pins them; never
+# a browser download: the tests drive Debian's Chromium.
+install_js_packages() {
+    local dir="$root/bindings/js"
+    install_packages chromium
+    [ "$dir/node_modules/.package-lock.json" -nt "$dir/package-lock.json" ] && return 0
+    echo "installing the npm package's development dependencies"
+    (cd "$dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error) ||
+        die "npm ci in bindings/js failed"
+}
+
 # Options every tree is configured with, also a tree configured before
 # (test.sh: warnings as errors).
 tree_options=()
@@ -77,7 +98,7 @@ build_tree() {
         native) ;;
         native-sanitize) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALETRIX_SANITIZE=address) ;;
         native-tsan) options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALETRIX_SANITIZE=thread -DPALETRIX_EXAMPLES=OFF) ;;
-        win32 | win64 | aarch64) options=(-DCMAKE_TOOLCHAIN_FILE="$(toolchain_of "$name")") ;;
+        win32 | win64 | aarch64 | wasm) options=(-DCMAKE_TOOLCHAIN_FILE="$(toolchain_of "$name")") ;;
         bench-native) options=(-DPALETRIX_BENCH=ON -DPALETRIX_TESTS=OFF -DPALETRIX_EXAMPLES=OFF) ;;
         bench-win32 | bench-win64) options=(-DCMAKE_TOOLCHAIN_FILE="$(toolchain_of "${name#bench-}")"
                                     -DPALETRIX_BENCH=ON -DPALETRIX_TESTS=OFF -DPALETRIX_EXAMPLES=OFF) ;;
@@ -106,6 +127,7 @@ toolchain_of() {
         win32) echo "$root/cmake/i686-w64-mingw32.cmake" ;;
         win64) echo "$root/cmake/x86_64-w64-mingw32.cmake" ;;
         aarch64) echo "$root/cmake/aarch64-linux-gnu.cmake" ;;
+        wasm) echo "$root/cmake/wasm32-wasi.cmake" ;;
     esac
 }
 

@@ -72,6 +72,19 @@ constexpr ControlWord kRoundingField = kRModeField;
 
 #  define PALETRIX_FP_REGISTER "w"
 
+#elif defined(__wasm__)
+
+// WebAssembly rounds to nearest, its floating point never traps, and it
+// has no control state: no word to read, none to load (the build leaves
+// out -frounding-math, which has nothing to keep apart there).
+using ControlWord = std::uint32_t;
+
+inline ControlWord control_word() { return 0; }
+
+inline void load_control_word(ControlWord) {}
+
+#  define PALETRIX_FP_REGISTER "r"
+
 #else
 #  error "no floating-point control state for this target"
 #endif
@@ -93,6 +106,9 @@ inline Rounding caller_rounding(const FpState &state)
     return static_cast<Rounding>((state.caller_x87 >> kX87RoundingShift) & 3u);
 #elif defined(__x86_64__)
     return static_cast<Rounding>((state.caller >> kMxcsrRoundingShift) & 3u);
+#elif defined(__wasm__)
+    static_cast<void>(state);
+    return Rounding::kToNearest;
 #else
     constexpr Rounding kByRMode[4] = {Rounding::kToNearest, Rounding::kUpward, Rounding::kDownward,
                                       Rounding::kTowardZero};
@@ -116,6 +132,8 @@ inline FpState enter_computing_state()
     // alone never cost a write.
     state.computing = (state.caller & 0x3Fu) | 0x1F80u |
                       (static_cast<ControlWord>(caller_rounding(state)) << kMxcsrRoundingShift);
+#elif defined(__wasm__)
+    state.computing = state.caller;
 #else
     // The caller's mode and every other field zero: no trap enabled, no FZ,
     // no default NaN, no alternate behaviours.

@@ -1,0 +1,56 @@
+// Declarations of paletrix.js: the records' fields as the C header names them.
+
+/** 24-bit colour: each channel an integer 0..255. */
+export interface Rgb {
+    red: number;
+    green: number;
+    blue: number;
+}
+
+/** Hue in whole degrees 0..359, or HUE_UNDEFINED for a grey; saturation and brightness 0..255.
+ *  As input each field is any integer 0..65535, as the 16-bit record holds it. */
+export interface Hsb {
+    hue: number;
+    saturation: number;
+    brightness: number;
+}
+
+/** Luminance and two chrominance values, doubles on the channels' 0..255 scale. */
+export interface Yiq {
+    y: number;
+    i: number;
+    q: number;
+}
+
+/** Hue in radians (NaN for a grey), saturation and intensity on the channels' 0..255 scale. */
+export interface Hsi {
+    hue: number;
+    saturation: number;
+    intensity: number;
+}
+
+/** The HSB hue of a grey, which has none; also taken as an HSI hue. */
+export declare const HUE_UNDEFINED: 32767;
+
+/** Throws a TypeError or RangeError that names the field for a value out of its range. */
+export declare function rgbToHsb(rgb: Rgb): Hsb;
+export declare function hsbToRgb(hsb: Hsb): Rgb;
+export declare function rgbToYiq(rgb: Rgb): Yiq;
+export declare function yiqToRgb(yiq: Yiq): Rgb;
+export declare function rgbToHsi(rgb: Rgb): Hsi;
+export declare function hsiToRgb(hsi: Hsi): Rgb;
+
+/** RGBA bytes, four per pixel (an ImageData's data). */
+export type RgbaPixels = Uint8ClampedArray | Uint8Array;
+
+/** Three values per pixel in the record's field order; alpha is ignored. `out`, if given, must have
+ *  3 values per pixel and is returned. */
+export declare function rgbaToHsb(rgba: RgbaPixels, out?: Uint16Array): Uint16Array;
+export declare function rgbaToYiq(rgba: RgbaPixels, out?: Float64Array): Float64Array;
+export declare function rgbaToHsi(rgba: RgbaPixels, out?: Float64Array): Float64Array;
+
+/** Back to RGBA bytes with alpha 255; a new Uint8ClampedArray (ready for `new ImageData`) unless
+ *  `out` is given. */
+export declare function hsbToRgba<Out extends RgbaPixels = Uint8ClampedArray>(hsb: Uint16Array, out?: Out): Out;
+export declare function yiqToRgba<Out extends RgbaPixels = Uint8ClampedArray>(yiq: Float64Array, out?: Out): Out;
+export declare function hsiToRgba<Out extends RgbaPixels = Uint8ClampedArray>(hsi: Float64Array, out?: Out): Out;
