@@ -83,6 +83,9 @@ inline ControlWord control_word() { return 0; }
 
 inline void load_control_word(ControlWord) {}
 
+// No mode field: every call is already to nearest.
+constexpr ControlWord kRoundingField = 0;
+
 #  define PALETRIX_FP_REGISTER "r"
 
 #else
