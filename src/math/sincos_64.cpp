@@ -14,19 +14,24 @@
 // and |f| is never below 2^-63, so f keeps 129 (384) good bits; k mod 4
 // picks the quadrant.
 //
-// Fast path (128-bit fixed point). |f| = j/512 + d, 0 <= d < 2^-9, with
-// sin and cos of (j/512) pi/2 from a table (to nearest) and
+// Fast path (128-bit fixed point), in the pieces of sincos_parts.h, each
+// with its bound there: |f| = j/512 + d, 0 <= d < 2^-9, with sin and cos
+// of (j/512) pi/2 from a table (to nearest) and
 //   sin(pi/2 d) = 2 d (pi/4 - ... ), terms to d^11,
 //   cos(pi/2 d) = 1 - ..., terms to d^10,
-// whose truncations are below 2^-129 and 2^-128; the terms from d^4 on
-// (below 2^-36) are formed with 64-bit z = d^2 and coefficients, within
-// 2^-98. For j = 0 the sine is formed from d normalised, so it keeps its
-// relative accuracy. With the truncations of the 128-bit products (under
-// 4 units of 2^-128 each), the results are within 2^32 units of 2^-128
-// (2^-96): relative 2^-87.6 at worst, as sin and cos of |r| are at least
-// 2^-8.4 when j > 0. So the rounding is open only where the exact value
-// lies within some 2^-23 units of the 64th bit of a boundary: about one
-// angle in ten million.
+// whose truncations are below 2^-129 and 2^-128. The terms from d^4 on
+// are formed with 64-bit z = d^2 and coefficients: cuts of 2^-64 that the
+// factor z^2 < 2^-36 takes to some 2^-99, for a bound of 2^30 units of
+// 2^-128 per series (2^-98; 2^-100.2 measured against MPFR). With the
+// table's half units and the products' truncations, either result is
+// within 2^30 + 2^23 + 32 units of 2^-128: relative 2^-89.6 at worst, as
+// sin and cos of |r| are at least 2^-8.4 when j > 0. For j = 0 the sine is
+// formed from d normalised, so it keeps that bound relative to itself; a
+// cosine within a quarter unit below 1 (|f| < 2^-34, the hues next to
+// multiples of pi/2 among them) is decided from that fact alone. The
+// rounding is open only where the exact value lies within some 2^-26
+// units of the 64th bit of a boundary: about one angle in 30 million per
+// mode, apart from the families of hard cases (tests/oracle/hard_cases.h).
 //
 // Accurate path (384-bit fixed point): r = f pi/2 normalised, Taylor
 // series to r^77 by Horner's rule with exact small divisors, within 2^12
@@ -35,6 +40,7 @@
 // bits; among the 2^64 doubles the expected number of such angles is below
 // 2^-230, so this path decides every angle.
 #include "math_constants.h"
+#include "sincos_parts.h"
 #include "transcendental.h"
 
 namespace paletrix {
@@ -44,9 +50,10 @@ namespace {
 using fixed::Fixed;
 
 constexpr double kTinyAngle = 0x1p-32;
-constexpr std::uint64_t kFastErrorUnits = std::uint64_t{1} << 32;
 constexpr std::uint64_t kAccurateErrorUnits = std::uint64_t{1} << 12;
 constexpr std::uint32_t kAccurateTerms = 38;
+// From here on cos(pi/2 f) is within a quarter unit of the 64th bit below 1.
+constexpr int kCosineNextToOneShift = 34;
 
 template <int N>
 struct Reduced {
@@ -80,31 +87,29 @@ Reduced<F> reduce(const Decomposed &x)
     return r;
 }
 
-template <int N>
-struct Approximation {
-    Fixed<N> magnitude;
-    int lsb_exponent;
+struct Signs {
+    unsigned quadrant;
+    bool r_negative, angle_negative;
 };
 
 // sin and cos of the angle from those of |r|, by quadrant and signs.
 template <int N>
-bool from_quadrant(const Approximation<N> &sin_r, const Approximation<N> &cos_r, std::uint64_t error,
-                   unsigned quadrant, bool r_negative, bool angle_negative, Rounding mode, SinCos &out)
+bool from_quadrant(const Fixed<N> &sin_r, int sin_lsb, std::uint64_t sin_error, const Fixed<N> &cos_r, int cos_lsb,
+                   std::uint64_t cos_error, const Signs &s, Rounding mode, SinCos &out)
 {
-    const bool odd = (quadrant & 1) != 0, lower = (quadrant & 2) != 0;
-    const Approximation<N> &sine = odd ? cos_r : sin_r, &cosine = odd ? sin_r : cos_r;
-    const bool sine_negative = (odd ? lower : r_negative != lower) != angle_negative;
-    const bool cosine_negative = odd ? r_negative != !lower : lower;
-    const bool sin_decided = round_fixed_to_extended(sine.magnitude, sine.lsb_exponent, sine_negative, error,
-                                                     mode, out.sin);
-    const bool cos_decided = round_fixed_to_extended(cosine.magnitude, cosine.lsb_exponent, cosine_negative,
-                                                     error, mode, out.cos);
+    const bool odd = (s.quadrant & 1) != 0, lower = (s.quadrant & 2) != 0;
+    const bool sine_negative = (odd ? lower : s.r_negative != lower) != s.angle_negative;
+    const bool cosine_negative = odd ? s.r_negative != !lower : lower;
+    const bool sin_decided = odd ? round_fixed_to_extended(cos_r, cos_lsb, sine_negative, cos_error, mode, out.sin)
+                                 : round_fixed_to_extended(sin_r, sin_lsb, sine_negative, sin_error, mode, out.sin);
+    const bool cos_decided = odd ? round_fixed_to_extended(sin_r, sin_lsb, cosine_negative, sin_error, mode, out.cos)
+                                 : round_fixed_to_extended(cos_r, cos_lsb, cosine_negative, cos_error, mode, out.cos);
     return sin_decided && cos_decided;
 }
 
 // c[k] - z (c[k+1] - z (...)) for k = first.. of a coefficient table, with
-// z and the coefficients cut to 64 bits: the terms it serves are below
-// 2^-36, so its error of some 2^-62 is below 2^-98 in the series.
+// z and the coefficients cut to 64 bits (each below by under 2^-64, as is
+// each product): for the terms from z^2 on, within some 2^-62.
 template <std::size_t Count>
 std::uint64_t inner_terms(const std::uint64_t (&c)[Count][2], int first, std::uint64_t z)
 {
@@ -114,23 +119,11 @@ std::uint64_t inner_terms(const std::uint64_t (&c)[Count][2], int first, std::ui
     return p;
 }
 
-// sin(pi/2 d) / (2 d) for z = d^2 < 2^-18, at 2^-128: the first two terms
-// at full length.
-Fixed<2> sine_series(const Fixed<2> &z)
+// z c for a coefficient c at 2^-64, at 2^-128 with both limbs of z: the
+// product with z's low limb is what keeps z's own 2^-128 accuracy here.
+Fixed<2> times_limb(const Fixed<2> &z, std::uint64_t c)
 {
-    const std::uint64_t rest = inner_terms(constants::kSinCoefficients, 2, z.limb[1]);
-    const Fixed<2> second = fixed::sub(fixed::from_limbs(constants::kSinCoefficients[1]), fixed::wide_product(z.limb[1], rest));
-    return fixed::sub(fixed::from_limbs(constants::kSinCoefficients[0]), fixed::mul(z, second));
-}
-
-// cos(pi/2 d) for z = d^2 < 2^-18, at 2^-128. The first coefficient is
-// stored halved.
-Fixed<2> cosine_series(const Fixed<2> &z)
-{
-    const std::uint64_t rest = inner_terms(constants::kCosCoefficients, 1, z.limb[1]);
-    const Fixed<2> half_first = fixed::sub(fixed::from_limbs(constants::kCosCoefficients[0]),
-                                           fixed::shift_right(fixed::wide_product(z.limb[1], rest), 1));
-    return fixed::sub(fixed::almost_one<2>(), fixed::shift_left(fixed::mul(z, half_first), 1));
+    return fixed::add(fixed::wide_product(z.limb[1], c), Fixed<2>{{fixed::mul_high(z.limb[0], c), 0}});
 }
 
 // |angle| < 2^-32: sin is below |angle| and cos below 1, each by less
@@ -155,32 +148,72 @@ SinCos tiny_sincos(double angle, Rounding mode)
 
 } // namespace
 
+namespace sincos_parts {
+
+Reduced reduce_fast(const Decomposed &x)
+{
+    const paletrix::Reduced<3> r = reduce<4, 3>(x);
+    return {r.fraction, r.quadrant, r.negative};
+}
+
+Fixed<2> sine_series(const Fixed<2> &z)
+{
+    const std::uint64_t rest = inner_terms(constants::kSinCoefficients, 2, z.limb[1]);
+    const Fixed<2> second = fixed::sub(fixed::from_limbs(constants::kSinCoefficients[1]), times_limb(z, rest));
+    return fixed::sub(fixed::from_limbs(constants::kSinCoefficients[0]), fixed::mul(z, second));
+}
+
+// The first coefficient is stored halved.
+Fixed<2> cosine_series(const Fixed<2> &z)
+{
+    const std::uint64_t rest = inner_terms(constants::kCosCoefficients, 1, z.limb[1]);
+    const Fixed<2> half_first = fixed::sub(fixed::from_limbs(constants::kCosCoefficients[0]),
+                                           fixed::shift_right(times_limb(z, rest), 1));
+    return fixed::sub(fixed::almost_one<2>(), fixed::shift_left(fixed::mul(z, half_first), 1));
+}
+
+Pair step_approximation(const Fixed<3> &fraction)
+{
+    const unsigned j = static_cast<unsigned>(fraction.limb[2] >> 55);
+    Fixed<3> below_step = fraction;
+    below_step.limb[2] &= (std::uint64_t{1} << 55) - 1;
+    const Fixed<2> d = fixed::top_of<2>(below_step);
+    const Fixed<2> z = fixed::mul(d, d);
+    const Fixed<2> sin_d = fixed::shift_left(fixed::mul(d, sine_series(z)), 1);
+    const Fixed<2> cos_d = cosine_series(z);
+    const Fixed<2> sin_a = fixed::from_limbs(constants::kSinCosOfStep[j][0]);
+    const Fixed<2> cos_a = fixed::from_limbs(constants::kSinCosOfStep[j][1]);
+    return {{fixed::add(fixed::mul(sin_a, cos_d), fixed::mul(cos_a, sin_d)), -128, kStepError},
+            {fixed::sub(fixed::mul(cos_a, cos_d), fixed::mul(sin_a, sin_d)), -128, kStepError}};
+}
+
+bool first_step_approximation(const Fixed<3> &fraction, Pair &out)
+{
+    const int shift = fixed::leading_zeros(fraction);
+    if (shift == 192)
+        return false;
+    const Fixed<2> d = fixed::top_of<2>(fixed::shift_left(fraction, shift)); // d 2^(128 + shift)
+    const Fixed<2> z = fixed::shift_right(fixed::mul(d, d), 2 * shift);
+    out.sin = {fixed::mul(d, sine_series(z)), -127 - shift, kFirstStepSineError};
+    if (shift >= kCosineNextToOneShift)
+        out.cos = {Fixed<2>{{std::uint64_t{3} << 62, ~std::uint64_t{0}}}, -128, 0}; // 1 - 2^-66
+    else
+        out.cos = {cosine_series(z), -128, kFirstStepCosineError};
+    return true;
+}
+
+} // namespace sincos_parts
+
 bool sincos_64_fast(double angle, Rounding mode, SinCos &out)
 {
-    const Reduced<3> r = reduce<4, 3>(decompose(angle));
-    const unsigned j = static_cast<unsigned>(r.fraction.limb[2] >> 55);
-    Approximation<2> sin_r, cos_r;
-    if (j == 0) {
-        const int shift = fixed::leading_zeros(r.fraction);
-        if (shift == 192)
-            return false;
-        const Fixed<2> d = fixed::top_of<2>(fixed::shift_left(r.fraction, shift)); // d 2^(128 + shift)
-        const Fixed<2> z = fixed::shift_right(fixed::mul(d, d), 2 * shift);
-        sin_r = {fixed::mul(d, sine_series(z)), -127 - shift};
-        cos_r = {cosine_series(z), -128};
-    } else {
-        Fixed<3> below_step = r.fraction;
-        below_step.limb[2] &= (std::uint64_t{1} << 55) - 1;
-        const Fixed<2> d = fixed::top_of<2>(below_step);
-        const Fixed<2> z = fixed::mul(d, d);
-        const Fixed<2> sin_d = fixed::shift_left(fixed::mul(d, sine_series(z)), 1);
-        const Fixed<2> cos_d = cosine_series(z);
-        const Fixed<2> sin_a = fixed::from_limbs(constants::kSinCosOfStep[j][0]);
-        const Fixed<2> cos_a = fixed::from_limbs(constants::kSinCosOfStep[j][1]);
-        sin_r = {fixed::add(fixed::mul(sin_a, cos_d), fixed::mul(cos_a, sin_d)), -128};
-        cos_r = {fixed::sub(fixed::mul(cos_a, cos_d), fixed::mul(sin_a, sin_d)), -128};
-    }
-    return from_quadrant(sin_r, cos_r, kFastErrorUnits, r.quadrant, r.negative, angle < 0.0, mode, out);
+    const sincos_parts::Reduced r = sincos_parts::reduce_fast(decompose(angle));
+    sincos_parts::Pair p;
+    if ((r.fraction.limb[2] >> 55) != 0)
+        p = sincos_parts::step_approximation(r.fraction);
+    else if (!sincos_parts::first_step_approximation(r.fraction, p))
+        return false;
+    return from_quadrant(p.sin.magnitude, p.sin.lsb_exponent, p.sin.error, p.cos.magnitude, p.cos.lsb_exponent,
+                         p.cos.error, {r.quadrant, r.negative, angle < 0.0}, mode, out);
 }
 
 SinCos sincos_64_accurate(double angle, Rounding mode)
@@ -199,10 +232,9 @@ SinCos sincos_64_accurate(double angle, Rounding mode)
         sine = fixed::sub(fixed::almost_one<6>(), fixed::div_small(fixed::mul(z, sine), (2 * k) * (2 * k + 1)));
         cosine = fixed::sub(fixed::almost_one<6>(), fixed::div_small(fixed::mul(z, cosine), (2 * k - 1) * (2 * k)));
     }
-    const Approximation<6> sin_r = {fixed::mul(radius, sine), -384 - scale};
-    const Approximation<6> cos_r = {cosine, -384};
     SinCos out;
-    from_quadrant(sin_r, cos_r, kAccurateErrorUnits, r.quadrant, r.negative, angle < 0.0, mode, out);
+    from_quadrant(fixed::mul(radius, sine), -384 - scale, kAccurateErrorUnits, cosine, -384, kAccurateErrorUnits,
+                  {r.quadrant, r.negative, angle < 0.0}, mode, out);
     return out;
 }
 
