@@ -1,6 +1,9 @@
 // Peers a Linux user might pick instead, where found at build time:
-// MagickCore's single-colour functions and OpenCV's cvtColor.
+// MagickCore's single-colour functions and OpenCV's cvtColor; and the C
+// library's double sine and cosine beside ClrHSIToRgb.
 #include "peers.h"
+
+#include <cmath>
 
 #if defined(PALETRIX_BENCH_MAGICK)
 #  include <magick/MagickCore.h>
@@ -76,6 +79,11 @@ void add_opencv(std::vector<Subject> &subjects, const char *function, int code, 
 
 void add_peers(std::vector<Subject> &subjects)
 {
+    subjects.push_back({"glibc sin + cos", Role::kPart, "ClrHSIToRgb",
+                        over<HsiColor, SinCos>(&Inputs::angles, [](const HsiColor *in, SinCos *out) {
+        out->sine = std::sin(in->hue);
+        out->cosine = std::cos(in->hue);
+    })});
 #if defined(PALETRIX_BENCH_MAGICK)
     add_magick(subjects);
 #endif

@@ -1,5 +1,6 @@
 // HSI pair: published values bit for bit, the round-trip table, inputs no
 // colour produces, and the exhaustive round trip with its bounds and shares.
+#include "hsi_exact_records.h"
 #include "library_under_test.h"
 #include "test_support.h"
 
@@ -210,30 +211,15 @@ TEST(HsiToRgb, InputsNoColourProduces)
                                        << ", " << describe(c.in.intensity);
 }
 
-// Records whose bytes show a one-unit error of the 64-bit sine or cosine:
-// the saturation puts the product next to a double's rounding boundary and
-// the intensity puts a channel on a whole number. Bytes from MPFR (the
-// oracle checks each against its model too).
-struct ExactRecord {
-    std::uint64_t hue, saturation, intensity;
-    int mode; // index into kRoundingModes
-    Rgb out;
-};
-
-const ExactRecord kExactRecords[] = {
-    // the cosine rounded to nearest: ...d915, where a 2^-84 bound gave ...d914
-    {0x3fc01862c959f438, 0x4059000000003aba, 0x4060def666acb812, 0, {145, 200, 59}},
-    {0x40cd5af18b23fa52, 0x40f1e1313715b752, 0xc0ddfdd1078de9b0, 0, {0, 1, 0}},
-#include "hsi_exact_records.h"
-};
-
+// Records that show a one-unit error of the sine or cosine, each in its mode.
 TEST(HsiToRgb, OneUnitOfTheSineOrCosineShows)
 {
     for (const ExactRecord &c : kExactRecords) {
         const RoundingMode mode(kRoundingModes[c.mode].mode);
         const Rgb got = to_rgb({std::bit_cast<double>(c.hue), std::bit_cast<double>(c.saturation),
                                 std::bit_cast<double>(c.intensity)});
-        EXPECT_EQ(got, c.out) << kRoundingModes[c.mode].name << " hue " << describe(std::bit_cast<double>(c.hue));
+        EXPECT_EQ(got, (Rgb{c.red, c.green, c.blue}))
+            << kRoundingModes[c.mode].name << " hue " << describe(std::bit_cast<double>(c.hue));
     }
 }
 

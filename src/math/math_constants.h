@@ -1331,6 +1331,21 @@ inline constexpr std::uint64_t kCosCoefficients[5][2] = {
     {0xba9a7b737624827au, 0x0001a6d1f2a204a8u},
 };
 
+// 1 / (2k)!, k = 2..5, and 1 / (2k+1)!, k = 1..4, 192 bits: the small
+// angles' cosine and sine, in z = x^2
+inline constexpr std::uint64_t kSmallCosCoefficients[4][3] = {
+    {0xaaaaaaaaaaaaaaabu, 0xaaaaaaaaaaaaaaaau, 0x0aaaaaaaaaaaaaaau},
+    {0x5b05b05b05b05b06u, 0x05b05b05b05b05b0u, 0x005b05b05b05b05bu},
+    {0x01a01a01a01a01a0u, 0xa01a01a01a01a01au, 0x0001a01a01a01a01u},
+    {0xe392d8777c170b65u, 0xd71cbbc05b4fa999u, 0x0000049f93edde27u},
+};
+inline constexpr std::uint64_t kSmallSinCoefficients[4][3] = {
+    {0xaaaaaaaaaaaaaaabu, 0xaaaaaaaaaaaaaaaau, 0x2aaaaaaaaaaaaaaau},
+    {0x2222222222222222u, 0x2222222222222222u, 0x0222222222222222u},
+    {0x0d00d00d00d00d01u, 0x00d00d00d00d00d0u, 0x000d00d00d00d00du},
+    {0xe3bc74aad8e671f5u, 0x671f5583911ca002u, 0x00002e3bc74aad8eu},
+};
+
 } // namespace paletrix::constants
 
 #endif

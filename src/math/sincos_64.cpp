@@ -5,8 +5,11 @@
 //   |angle| < 2^-32      sin = angle, cos = 1, each less than a quarter of
 //                        a unit of the 64th bit away on a known side: the
 //                        rounding follows from the mode alone
-//   otherwise            fast path, then the accurate path where the fast
-//                        path's bound leaves the rounding open
+//   |angle| < 2^-18      the small angles' path: Taylor series in the
+//                        exact square of the angle, to 192 bits
+//   otherwise            fast path
+// and the accurate path where the first one's bound leaves the rounding
+// open.
 //
 // Reduction. angle 2/pi = k + f, |f| <= 1/2, from the exact product of the
 // angle's 53-bit significand with 2/pi cut to 256 bits (fast path) or 640
@@ -33,9 +36,15 @@
 // units of the 64th bit of a boundary: about one angle in 30 million per
 // mode, apart from the families of hard cases (tests/oracle/hard_cases.h).
 //
+// Small angles (sincos_parts.h): 1 - cos and sin / angle - 1 in the exact
+// square of the angle, each within 16 units of 2^-192 relative; where x^2/2
+// or x^3/6 falls exactly on a boundary the next term, some 2^-135 or more,
+// decides the side, so the hues of few bits (k 2^-32 and the like) never
+// reach the accurate path.
+//
 // Accurate path (384-bit fixed point): r = f pi/2 normalised, Taylor
-// series to r^77 by Horner's rule with exact small divisors, within 2^12
-// units of 2^-384 relative. A boundary within that distance would need an
+// series to r^77 (fewer terms for smaller r) by Horner's rule with exact
+// small divisors, within 2^12 units of 2^-384 relative. A boundary within that distance would need an
 // angle whose sine or cosine agrees with a 64-bit boundary to some 300
 // bits; among the 2^64 doubles the expected number of such angles is below
 // 2^-230, so this path decides every angle.
@@ -94,16 +103,17 @@ struct Signs {
 
 // sin and cos of the angle from those of |r|, by quadrant and signs.
 template <int N>
-bool from_quadrant(const Fixed<N> &sin_r, int sin_lsb, std::uint64_t sin_error, const Fixed<N> &cos_r, int cos_lsb,
-                   std::uint64_t cos_error, const Signs &s, Rounding mode, SinCos &out)
+bool from_quadrant(const sincos_parts::Approximation<N> &sin_r, const sincos_parts::Approximation<N> &cos_r,
+                   const Signs &s, Rounding mode, SinCos &out)
 {
     const bool odd = (s.quadrant & 1) != 0, lower = (s.quadrant & 2) != 0;
+    const sincos_parts::Approximation<N> &sine = odd ? cos_r : sin_r, &cosine = odd ? sin_r : cos_r;
     const bool sine_negative = (odd ? lower : s.r_negative != lower) != s.angle_negative;
     const bool cosine_negative = odd ? s.r_negative != !lower : lower;
-    const bool sin_decided = odd ? round_fixed_to_extended(cos_r, cos_lsb, sine_negative, cos_error, mode, out.sin)
-                                 : round_fixed_to_extended(sin_r, sin_lsb, sine_negative, sin_error, mode, out.sin);
-    const bool cos_decided = odd ? round_fixed_to_extended(sin_r, sin_lsb, cosine_negative, sin_error, mode, out.cos)
-                                 : round_fixed_to_extended(cos_r, cos_lsb, cosine_negative, cos_error, mode, out.cos);
+    const bool sin_decided = round_fixed_to_extended(sine.magnitude, sine.lsb_exponent, sine_negative, sine.error,
+                                                     mode, out.sin);
+    const bool cos_decided = round_fixed_to_extended(cosine.magnitude, cosine.lsb_exponent, cosine_negative,
+                                                     cosine.error, mode, out.cos);
     return sin_decided && cos_decided;
 }
 
@@ -146,17 +156,7 @@ SinCos tiny_sincos(double angle, Rounding mode)
     return {sine, cosine};
 }
 
-} // namespace
-
-namespace sincos_parts {
-
-Reduced reduce_fast(const Decomposed &x)
-{
-    const paletrix::Reduced<3> r = reduce<4, 3>(x);
-    return {r.fraction, r.quadrant, r.negative};
-}
-
-Fixed<2> sine_series(const Fixed<2> &z)
+Fixed<2> sine_series_of(const Fixed<2> &z)
 {
     const std::uint64_t rest = inner_terms(constants::kSinCoefficients, 2, z.limb[1]);
     const Fixed<2> second = fixed::sub(fixed::from_limbs(constants::kSinCoefficients[1]), times_limb(z, rest));
@@ -164,7 +164,7 @@ Fixed<2> sine_series(const Fixed<2> &z)
 }
 
 // The first coefficient is stored halved.
-Fixed<2> cosine_series(const Fixed<2> &z)
+Fixed<2> cosine_series_of(const Fixed<2> &z)
 {
     const std::uint64_t rest = inner_terms(constants::kCosCoefficients, 1, z.limb[1]);
     const Fixed<2> half_first = fixed::sub(fixed::from_limbs(constants::kCosCoefficients[0]),
@@ -172,48 +172,89 @@ Fixed<2> cosine_series(const Fixed<2> &z)
     return fixed::sub(fixed::almost_one<2>(), fixed::shift_left(fixed::mul(z, half_first), 1));
 }
 
-Pair step_approximation(const Fixed<3> &fraction)
+sincos_parts::Pair step_of(const Fixed<3> &fraction)
 {
     const unsigned j = static_cast<unsigned>(fraction.limb[2] >> 55);
     Fixed<3> below_step = fraction;
     below_step.limb[2] &= (std::uint64_t{1} << 55) - 1;
     const Fixed<2> d = fixed::top_of<2>(below_step);
     const Fixed<2> z = fixed::mul(d, d);
-    const Fixed<2> sin_d = fixed::shift_left(fixed::mul(d, sine_series(z)), 1);
-    const Fixed<2> cos_d = cosine_series(z);
+    const Fixed<2> sin_d = fixed::shift_left(fixed::mul(d, sine_series_of(z)), 1);
+    const Fixed<2> cos_d = cosine_series_of(z);
     const Fixed<2> sin_a = fixed::from_limbs(constants::kSinCosOfStep[j][0]);
     const Fixed<2> cos_a = fixed::from_limbs(constants::kSinCosOfStep[j][1]);
-    return {{fixed::add(fixed::mul(sin_a, cos_d), fixed::mul(cos_a, sin_d)), -128, kStepError},
-            {fixed::sub(fixed::mul(cos_a, cos_d), fixed::mul(sin_a, sin_d)), -128, kStepError}};
+    return {{fixed::add(fixed::mul(sin_a, cos_d), fixed::mul(cos_a, sin_d)), -128, sincos_parts::kStepError},
+            {fixed::sub(fixed::mul(cos_a, cos_d), fixed::mul(sin_a, sin_d)), -128, sincos_parts::kStepError}};
 }
 
-bool first_step_approximation(const Fixed<3> &fraction, Pair &out)
+bool first_step_of(const Fixed<3> &fraction, sincos_parts::Pair &out)
 {
     const int shift = fixed::leading_zeros(fraction);
     if (shift == 192)
         return false;
     const Fixed<2> d = fixed::top_of<2>(fixed::shift_left(fraction, shift)); // d 2^(128 + shift)
     const Fixed<2> z = fixed::shift_right(fixed::mul(d, d), 2 * shift);
-    out.sin = {fixed::mul(d, sine_series(z)), -127 - shift, kFirstStepSineError};
+    out.sin = {fixed::mul(d, sine_series_of(z)), -127 - shift, sincos_parts::kFirstStepSineError};
     if (shift >= kCosineNextToOneShift)
         out.cos = {Fixed<2>{{std::uint64_t{3} << 62, ~std::uint64_t{0}}}, -128, 0}; // 1 - 2^-66
     else
-        out.cos = {cosine_series(z), -128, kFirstStepCosineError};
+        out.cos = {cosine_series_of(z), -128, sincos_parts::kFirstStepCosineError};
     return true;
 }
+
+sincos_parts::SmallApproximation small_angle_of(const Decomposed &x)
+{
+    // z 2^192 = significand^2 2^(2 exponent + 192), exact for |x| >= 2^-32.
+    const fixed::Wide square = fixed::mul_64x64(x.significand, x.significand);
+    const Fixed<3> z = fixed::shift_left(Fixed<3>{{square.lo, square.hi, 0}}, 2 * x.exponent + 192);
+    const auto horner = [&z](const std::uint64_t (&c)[4][3]) {
+        Fixed<3> p = fixed::from_limbs(c[3]);
+        for (int k = 2; k >= 0; --k)
+            p = fixed::sub(fixed::from_limbs(c[k]), fixed::mul(z, p));
+        return fixed::mul(z, p);
+    };
+    sincos_parts::SmallApproximation out;
+    const Fixed<3> complement = fixed::sub(fixed::shift_right(z, 1), fixed::mul(z, horner(constants::kSmallCosCoefficients)));
+    out.cos_magnitude = fixed::sub(Fixed<3>{}, complement); // 2^192 - complement
+    out.cos_lsb_exponent = -192;
+    // sin = X 2^(exponent - 11) (1 - w) with X the significand's 64 bits
+    const std::uint64_t top = x.significand << 11;
+    const Fixed<3> w = horner(constants::kSmallSinCoefficients);
+    const Fixed<4> product = fixed::scale(Fixed<4>{{w.limb[0], w.limb[1], w.limb[2], 0}}, top);
+    const Fixed<4> sine = fixed::sub(Fixed<4>{{0, 0, 0, top}}, product);
+    out.sin_magnitude = fixed::top_of<3>(sine);
+    out.sin_lsb_exponent = x.exponent - 11 - 192 + 64;
+    return out;
+}
+
+} // namespace
+
+namespace sincos_parts {
+
+// The pieces for the tests; the paths call the functions above, which the
+// compiler inlines.
+Reduced reduce_fast(const Decomposed &x)
+{
+    const paletrix::Reduced<3> r = reduce<4, 3>(x);
+    return {r.fraction, r.quadrant, r.negative};
+}
+Fixed<2> sine_series(const Fixed<2> &z) { return sine_series_of(z); }
+Fixed<2> cosine_series(const Fixed<2> &z) { return cosine_series_of(z); }
+Pair step_approximation(const Fixed<3> &fraction) { return step_of(fraction); }
+bool first_step_approximation(const Fixed<3> &fraction, Pair &out) { return first_step_of(fraction, out); }
+SmallApproximation small_angle_approximation(const Decomposed &x) { return small_angle_of(x); }
 
 } // namespace sincos_parts
 
 bool sincos_64_fast(double angle, Rounding mode, SinCos &out)
 {
-    const sincos_parts::Reduced r = sincos_parts::reduce_fast(decompose(angle));
+    const Reduced<3> r = reduce<4, 3>(decompose(angle));
     sincos_parts::Pair p;
     if ((r.fraction.limb[2] >> 55) != 0)
-        p = sincos_parts::step_approximation(r.fraction);
-    else if (!sincos_parts::first_step_approximation(r.fraction, p))
+        p = step_of(r.fraction);
+    else if (!first_step_of(r.fraction, p))
         return false;
-    return from_quadrant(p.sin.magnitude, p.sin.lsb_exponent, p.sin.error, p.cos.magnitude, p.cos.lsb_exponent,
-                         p.cos.error, {r.quadrant, r.negative, angle < 0.0}, mode, out);
+    return from_quadrant(p.sin, p.cos, {r.quadrant, r.negative, angle < 0.0}, mode, out);
 }
 
 SinCos sincos_64_accurate(double angle, Rounding mode)
@@ -227,15 +268,31 @@ SinCos sincos_64_accurate(double angle, Rounding mode)
     const int scale = f_shift + r_shift - 1; // |r| = radius 2^(-384 - scale)
     const Fixed<6> z = fixed::shift_right(fixed::mul(radius, radius), 2 * scale);
 
+    // |r| < 2^-scale: the terms from r^(2K+2) on are below 2^-400 for
+    // K = 200 / scale + 1, fewer than 38 from scale 6 on (the hues next to
+    // multiples of pi/2 need 4).
+    const std::uint32_t terms =
+        scale >= 6 ? static_cast<std::uint32_t>(200 / scale + 1) : kAccurateTerms;
     Fixed<6> sine = fixed::almost_one<6>(), cosine = fixed::almost_one<6>();
-    for (std::uint32_t k = kAccurateTerms; k >= 1; --k) {
+    for (std::uint32_t k = terms; k >= 1; --k) {
         sine = fixed::sub(fixed::almost_one<6>(), fixed::div_small(fixed::mul(z, sine), (2 * k) * (2 * k + 1)));
         cosine = fixed::sub(fixed::almost_one<6>(), fixed::div_small(fixed::mul(z, cosine), (2 * k - 1) * (2 * k)));
     }
+    const sincos_parts::Approximation<6> sin_r = {fixed::mul(radius, sine), -384 - scale, kAccurateErrorUnits};
+    const sincos_parts::Approximation<6> cos_r = {cosine, -384, kAccurateErrorUnits};
     SinCos out;
-    from_quadrant(fixed::mul(radius, sine), -384 - scale, kAccurateErrorUnits, cosine, -384, kAccurateErrorUnits,
-                  {r.quadrant, r.negative, angle < 0.0}, mode, out);
+    from_quadrant(sin_r, cos_r, {r.quadrant, r.negative, angle < 0.0}, mode, out);
     return out;
+}
+
+bool sincos_64_small(double angle, Rounding mode, SinCos &out)
+{
+    const sincos_parts::SmallApproximation a = small_angle_of(decompose(angle));
+    const bool sin_decided = round_fixed_to_extended(a.sin_magnitude, a.sin_lsb_exponent, angle < 0.0,
+                                                     sincos_parts::kSmallSineError, mode, out.sin);
+    const bool cos_decided = round_fixed_to_extended(a.cos_magnitude, a.cos_lsb_exponent, false,
+                                                     sincos_parts::kSmallCosineError, mode, out.cos);
+    return sin_decided && cos_decided;
 }
 
 SinCos sincos_64(double angle, Rounding mode)
@@ -243,7 +300,8 @@ SinCos sincos_64(double angle, Rounding mode)
     if (angle > -kTinyAngle && angle < kTinyAngle)
         return tiny_sincos(angle, mode);
     SinCos out;
-    if (sincos_64_fast(angle, mode, out))
+    const bool small = angle > -sincos_parts::kSmallAngle && angle < sincos_parts::kSmallAngle;
+    if (small ? sincos_64_small(angle, mode, out) : sincos_64_fast(angle, mode, out))
         return out;
     return sincos_64_accurate(angle, mode);
 }

@@ -34,13 +34,14 @@ fixed::Fixed<2> cosine_series(const fixed::Fixed<2> &z);
 
 // |sin| and |cos| of f pi/2 (f from reduce_fast) before the signs of the
 // quadrant: magnitude 2^lsb_exponent within `error` units of its last limb.
+template <int N>
 struct Approximation {
-    fixed::Fixed<2> magnitude;
+    fixed::Fixed<N> magnitude;
     int lsb_exponent;
     std::uint64_t error;
 };
 struct Pair {
-    Approximation sin, cos;
+    Approximation<2> sin, cos;
 };
 
 // The table step: |f| = j/512 + d, 0 <= d < 2^-9, j = 1..256 (the top 9
@@ -65,6 +66,26 @@ Pair step_approximation(const fixed::Fixed<3> &fraction);
 inline constexpr std::uint64_t kFirstStepSineError = kSineSeriesError + 8;
 inline constexpr std::uint64_t kFirstStepCosineError = kCosineSeriesError + 4;
 bool first_step_approximation(const fixed::Fixed<3> &fraction, Pair &out);
+
+// 2^-32 <= |x| < 2^-18, without reduction: z = x^2 exactly at 2^-192, and
+//   1 - cos x = z/2 - z^2 (1/24 - z (1/720 - z (1/40320 - z/3628800))),
+//   sin x = x (1 - z (1/6 - z (1/120 - z (1/5040 - z/362880)))),
+// whose truncations are below 2^-201 and 2^-205 (relative). The leading
+// terms are exact, so where x^2/2 or x^3/6 falls on a 64-bit boundary (x
+// of few bits: hosts' hues such as multiples of 2^-32) the side follows
+// from the next term, which the bound leaves far behind. The coefficients
+// are to nearest (half a unit) and each of the four truncated products
+// below by under 6 units: the cosine is within kSmallCosineError units of
+// 2^-192, the sine, x times 2^192 (1 - w) cut to three limbs, within
+// kSmallSineError units of its last limb (w's error times x, plus the cut).
+inline constexpr double kSmallAngle = 0x1p-18;
+inline constexpr std::uint64_t kSmallCosineError = 8;
+inline constexpr std::uint64_t kSmallSineError = 16;
+struct SmallApproximation {
+    fixed::Fixed<3> sin_magnitude, cos_magnitude;
+    int sin_lsb_exponent, cos_lsb_exponent;
+};
+SmallApproximation small_angle_approximation(const Decomposed &x);
 
 } // namespace paletrix::sincos_parts
 

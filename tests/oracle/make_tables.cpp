@@ -132,6 +132,26 @@ int main()
             mpfr_div_2ui(x.v, x.v, 1, MPFR_RNDN); // 1.2337 does not fit: stored halved
         print_row(x.v);
     }
+    std::printf("};\n\n");
+    // 1 - cos x = z (1/2 - z (1/24 - ...)), sin x = x (1 - z (1/6 - ...))
+    std::printf("// 1 / (2k)!, k = 2..5, and 1 / (2k+1)!, k = 1..4, 192 bits: the small\n"
+                "// angles' cosine and sine, in z = x^2\n"
+                "inline constexpr std::uint64_t kSmallCosCoefficients[4][3] = {\n");
+    for (int k = 2; k <= 5; ++k) {
+        mpfr_fac_ui(t.v, static_cast<unsigned long>(2 * k), MPFR_RNDN);
+        mpfr_ui_div(x.v, 1, t.v, MPFR_RNDN);
+        std::printf("    ");
+        print_limbs(limbs_of(x.v, 3, true));
+        std::printf(",\n");
+    }
+    std::printf("};\ninline constexpr std::uint64_t kSmallSinCoefficients[4][3] = {\n");
+    for (int k = 1; k <= 4; ++k) {
+        mpfr_fac_ui(t.v, static_cast<unsigned long>(2 * k + 1), MPFR_RNDN);
+        mpfr_ui_div(x.v, 1, t.v, MPFR_RNDN);
+        std::printf("    ");
+        print_limbs(limbs_of(x.v, 3, true));
+        std::printf(",\n");
+    }
     std::printf("};\n\n} // namespace paletrix::constants\n\n#endif\n");
     return 0;
 }

@@ -188,6 +188,31 @@ TEST(SinCosBounds, FirstStepOverEveryBinade)
     EXPECT_FALSE(parts::first_step_approximation(Fixed<3>{}, p));
 }
 
+TEST(SinCosBounds, SmallAnglesOverEveryBinade)
+{
+    Worst sine = {"small angles, sine (units of its last bit)", static_cast<double>(parts::kSmallSineError)};
+    Worst cosine = {"small angles, cosine (units of 2^-192)", static_cast<double>(parts::kSmallCosineError)};
+    std::vector<double> xs = {0x1p-32, std::nextafter(0x1p-18, 0.0)};
+    for (int e = -32; e < -18; ++e) {
+        xs.push_back(std::ldexp(1.0, e));
+        xs.push_back(std::nextafter(std::ldexp(1.0, e + 1), 0.0));
+        for (int k = 0; k < 2000; ++k)
+            xs.push_back(std::ldexp(1.0 + static_cast<double>(random_bits()() >> 12) * 0x1p-52, e));
+        for (int k = 1; k < 200; k += 2)
+            xs.push_back(std::ldexp(static_cast<double>(k), e - 7)); // few bits
+    }
+    MpfrValue x(53), s(kExact), c(kExact);
+    for (double angle : xs) {
+        if (angle < 0x1p-32 || angle >= parts::kSmallAngle)
+            continue;
+        mpfr_set_d(x.get(), angle, MPFR_RNDN);
+        mpfr_sin_cos(s.get(), c.get(), x.get(), MPFR_RNDN);
+        const parts::SmallApproximation a = parts::small_angle_approximation(paletrix::decompose(angle));
+        sine.add(error_units(a.sin_magnitude, a.sin_lsb_exponent, s.get()));
+        cosine.add(error_units(a.cos_magnitude, a.cos_lsb_exponent, c.get()));
+    }
+}
+
 // Every binade of the angle up to 2^63, and doubles next to multiples of
 // pi/2, small and huge.
 std::vector<double> reduction_angles()
