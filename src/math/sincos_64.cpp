@@ -7,9 +7,9 @@
 //                        rounding follows from the mode alone
 //   |angle| < 2^-18      the small angles' path: Taylor series in the
 //                        exact square of the angle, to 192 bits
-//   otherwise            fast path
-// and the accurate path where the first one's bound leaves the rounding
-// open.
+//   otherwise            fast path, then the middle path (256 bits)
+//                        where its bound leaves the rounding open
+// and the accurate path where neither decides (no angle found so far).
 //
 // Reduction. angle 2/pi = k + f, |f| <= 1/2, from the exact product of the
 // angle's 53-bit significand with 2/pi cut to 256 bits (fast path) or 640
@@ -41,6 +41,11 @@
 // or x^3/6 falls exactly on a boundary the next term, some 2^-135 or more,
 // decides the side, so the hues of few bits (k 2^-32 and the like) never
 // reach the accurate path.
+//
+// Middle path (sincos_parts.h): the fast path's table step and series at
+// 256 bits, within 128 units of 2^-256 (relative 2^-240): it decides
+// every hard case of the search, for which the fast path's 2^-89.6 is too
+// coarse, in well under a microsecond.
 //
 // Accurate path (384-bit fixed point): r = f pi/2 normalised, Taylor
 // series to r^77 (fewer terms for smaller r) by Horner's rule with exact
@@ -172,34 +177,58 @@ Fixed<2> cosine_series_of(const Fixed<2> &z)
     return fixed::sub(fixed::almost_one<2>(), fixed::shift_left(fixed::mul(z, half_first), 1));
 }
 
+// sin and cos of (j/512 + d) pi/2 from the table's row j (the top 9 bits
+// of the fraction) and the series in d (the bits below), at N limbs.
+template <int N, int M, typename Sine, typename Cosine>
+void table_step(const Fixed<M> &fraction, const std::uint64_t (&table)[257][2][static_cast<std::size_t>(N)], Sine sine_series,
+                Cosine cosine_series, std::uint64_t error, sincos_parts::Approximation<N> &sin,
+                sincos_parts::Approximation<N> &cos)
+{
+    const unsigned j = static_cast<unsigned>(fraction.limb[M - 1] >> 55);
+    Fixed<M> below_step = fraction;
+    below_step.limb[M - 1] &= (std::uint64_t{1} << 55) - 1;
+    const Fixed<N> d = fixed::top_of<N>(below_step);
+    const Fixed<N> z = fixed::mul(d, d);
+    const Fixed<N> sin_d = fixed::shift_left(fixed::mul(d, sine_series(z)), 1);
+    const Fixed<N> cos_d = cosine_series(z);
+    const Fixed<N> sin_a = fixed::from_limbs(table[j][0]);
+    const Fixed<N> cos_a = fixed::from_limbs(table[j][1]);
+    sin = {fixed::add(fixed::mul(sin_a, cos_d), fixed::mul(cos_a, sin_d)), -64 * N, error};
+    cos = {fixed::sub(fixed::mul(cos_a, cos_d), fixed::mul(sin_a, sin_d)), -64 * N, error};
+}
+
 sincos_parts::Pair step_of(const Fixed<3> &fraction)
 {
-    const unsigned j = static_cast<unsigned>(fraction.limb[2] >> 55);
-    Fixed<3> below_step = fraction;
-    below_step.limb[2] &= (std::uint64_t{1} << 55) - 1;
-    const Fixed<2> d = fixed::top_of<2>(below_step);
-    const Fixed<2> z = fixed::mul(d, d);
-    const Fixed<2> sin_d = fixed::shift_left(fixed::mul(d, sine_series_of(z)), 1);
-    const Fixed<2> cos_d = cosine_series_of(z);
-    const Fixed<2> sin_a = fixed::from_limbs(constants::kSinCosOfStep[j][0]);
-    const Fixed<2> cos_a = fixed::from_limbs(constants::kSinCosOfStep[j][1]);
-    return {{fixed::add(fixed::mul(sin_a, cos_d), fixed::mul(cos_a, sin_d)), -128, sincos_parts::kStepError},
-            {fixed::sub(fixed::mul(cos_a, cos_d), fixed::mul(sin_a, sin_d)), -128, sincos_parts::kStepError}};
+    sincos_parts::Pair p;
+    table_step(fraction, constants::kSinCosOfStep, sine_series_of, cosine_series_of, sincos_parts::kStepError, p.sin,
+               p.cos);
+    return p;
+}
+
+// sin and cos of f pi/2 for |f| < 2^-9 at N limbs, with d = |f| normalised
+// so that the sine keeps its relative accuracy; returns the normalising
+// shift, or -1 for f = 0.
+template <int N, int M, typename Sine, typename Cosine>
+int first_step(const Fixed<M> &fraction, Sine sine_series, Cosine cosine_series, std::uint64_t sin_error,
+               std::uint64_t cos_error, sincos_parts::Approximation<N> &sin, sincos_parts::Approximation<N> &cos)
+{
+    const int shift = fixed::leading_zeros(fraction);
+    if (shift == 64 * M)
+        return -1;
+    const Fixed<N> d = fixed::top_of<N>(fixed::shift_left(fraction, shift)); // d 2^(64 N + shift)
+    const Fixed<N> z = fixed::shift_right(fixed::mul(d, d), 2 * shift);
+    sin = {fixed::mul(d, sine_series(z)), 1 - 64 * N - shift, sin_error};
+    cos = {cosine_series(z), -64 * N, cos_error};
+    return shift;
 }
 
 bool first_step_of(const Fixed<3> &fraction, sincos_parts::Pair &out)
 {
-    const int shift = fixed::leading_zeros(fraction);
-    if (shift == 192)
-        return false;
-    const Fixed<2> d = fixed::top_of<2>(fixed::shift_left(fraction, shift)); // d 2^(128 + shift)
-    const Fixed<2> z = fixed::shift_right(fixed::mul(d, d), 2 * shift);
-    out.sin = {fixed::mul(d, sine_series_of(z)), -127 - shift, sincos_parts::kFirstStepSineError};
+    const int shift = first_step(fraction, sine_series_of, cosine_series_of, sincos_parts::kFirstStepSineError,
+                                 sincos_parts::kFirstStepCosineError, out.sin, out.cos);
     if (shift >= kCosineNextToOneShift)
         out.cos = {Fixed<2>{{std::uint64_t{3} << 62, ~std::uint64_t{0}}}, -128, 0}; // 1 - 2^-66
-    else
-        out.cos = {cosine_series_of(z), -128, sincos_parts::kFirstStepCosineError};
-    return true;
+    return shift >= 0;
 }
 
 sincos_parts::SmallApproximation small_angle_of(const Decomposed &x)
@@ -227,6 +256,66 @@ sincos_parts::SmallApproximation small_angle_of(const Decomposed &x)
     return out;
 }
 
+// c[first] - z (c[first+1] - z (...)) to 256 bits, with the inner terms
+// shorter where their weight allows: from z^8 on (weight 2^-144 or less)
+// at 128 bits, from z^4 on at 192, each cut or truncation reaching the
+// result below 2^-260.
+template <int N>
+Fixed<N> top(const Fixed<4> &x)
+{
+    return fixed::top_of<N>(x);
+}
+
+template <int N>
+Fixed<N + 1> widen(const Fixed<N> &x)
+{
+    Fixed<N + 1> r;
+    r.limb[0] = 0;
+    for (int k = 0; k < N; ++k)
+        r.limb[k + 1] = x.limb[k];
+    return r;
+}
+
+template <std::size_t Count>
+Fixed<4> horner_256(const std::uint64_t (&c)[Count][4], int first, const Fixed<4> &z)
+{
+    const auto coefficient = [&c](int k) { return fixed::from_limbs(c[k]); };
+    int k = static_cast<int>(Count) - 1;
+    const Fixed<2> z2 = top<2>(z);
+    Fixed<2> p2 = top<2>(coefficient(k));
+    for (--k; k >= first + 8; --k)
+        p2 = fixed::sub(top<2>(coefficient(k)), fixed::mul(z2, p2));
+    const Fixed<3> z3 = top<3>(z);
+    Fixed<3> p3 = widen(p2);
+    for (; k >= first + 4; --k)
+        p3 = fixed::sub(top<3>(coefficient(k)), fixed::mul(z3, p3));
+    Fixed<4> p = widen(p3);
+    for (; k >= first; --k)
+        p = fixed::sub(coefficient(k), fixed::mul(z, p));
+    return p;
+}
+
+Fixed<4> middle_sine_of(const Fixed<4> &z) { return horner_256(constants::kSinCoefficients256, 0, z); }
+
+// The first coefficient is stored halved: 1 - 2 z (c0/2 - z (...) / 2).
+Fixed<4> middle_cosine_of(const Fixed<4> &z)
+{
+    const Fixed<4> rest = horner_256(constants::kCosCoefficients256, 1, z);
+    const Fixed<4> half = fixed::sub(fixed::from_limbs(constants::kCosCoefficients256[0]),
+                                     fixed::shift_right(fixed::mul(z, rest), 1));
+    return fixed::sub(fixed::almost_one<4>(), fixed::shift_left(fixed::mul(z, half), 1));
+}
+
+bool middle_of(const Fixed<6> &fraction, sincos_parts::MiddlePair &out)
+{
+    if ((fraction.limb[5] >> 55) == 0)
+        return first_step(fraction, middle_sine_of, middle_cosine_of, sincos_parts::kMiddleError,
+                          sincos_parts::kMiddleError, out.sin, out.cos) >= 0;
+    table_step(fraction, constants::kSinCosOfStep256, middle_sine_of, middle_cosine_of, sincos_parts::kMiddleError,
+               out.sin, out.cos);
+    return true;
+}
+
 } // namespace
 
 namespace sincos_parts {
@@ -243,6 +332,14 @@ Fixed<2> cosine_series(const Fixed<2> &z) { return cosine_series_of(z); }
 Pair step_approximation(const Fixed<3> &fraction) { return step_of(fraction); }
 bool first_step_approximation(const Fixed<3> &fraction, Pair &out) { return first_step_of(fraction, out); }
 SmallApproximation small_angle_approximation(const Decomposed &x) { return small_angle_of(x); }
+MiddleReduced reduce_middle(const Decomposed &x)
+{
+    const paletrix::Reduced<6> r = reduce<7, 6>(x);
+    return {r.fraction, r.quadrant, r.negative};
+}
+Fixed<4> middle_sine_series(const Fixed<4> &z) { return middle_sine_of(z); }
+Fixed<4> middle_cosine_series(const Fixed<4> &z) { return middle_cosine_of(z); }
+bool middle_approximation(const Fixed<6> &fraction, MiddlePair &out) { return middle_of(fraction, out); }
 
 } // namespace sincos_parts
 
@@ -295,6 +392,13 @@ bool sincos_64_small(double angle, Rounding mode, SinCos &out)
     return sin_decided && cos_decided;
 }
 
+bool sincos_64_middle(double angle, Rounding mode, SinCos &out)
+{
+    const Reduced<6> r = reduce<7, 6>(decompose(angle));
+    sincos_parts::MiddlePair p;
+    return middle_of(r.fraction, p) && from_quadrant(p.sin, p.cos, {r.quadrant, r.negative, angle < 0.0}, mode, out);
+}
+
 SinCos sincos_64(double angle, Rounding mode)
 {
     if (angle > -kTinyAngle && angle < kTinyAngle)
@@ -302,6 +406,8 @@ SinCos sincos_64(double angle, Rounding mode)
     SinCos out;
     const bool small = angle > -sincos_parts::kSmallAngle && angle < sincos_parts::kSmallAngle;
     if (small ? sincos_64_small(angle, mode, out) : sincos_64_fast(angle, mode, out))
+        return out;
+    if (!small && sincos_64_middle(angle, mode, out))
         return out;
     return sincos_64_accurate(angle, mode);
 }

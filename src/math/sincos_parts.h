@@ -87,6 +87,34 @@ struct SmallApproximation {
 };
 SmallApproximation small_angle_approximation(const Decomposed &x);
 
+// The middle path, for what the fast path leaves open: the same step and
+// series at 256 bits, the series by Horner's rule in full (to z^11: the
+// truncations are below 2^-279), f from 2/pi cut to 448 bits (within 2
+// units of 2^-384). Each series is within 32 units of 2^-256 (truncated
+// products of under 8 units each, the cosine's last one doubled, weighted
+// by powers of z < 2^-18, and the coefficients' half units); each result
+// of the table step within 128 (the series' errors, two truncations of 8,
+// the table's half units, d's and z's cuts), the first step's sine within
+// 128 units of its own last bit: relative 2^-240 at worst. It leaves an
+// angle open only where its sine or cosine lies within some 2^-176 units
+// of the 64th bit of a boundary.
+inline constexpr std::uint64_t kMiddleSeriesError = 32;
+inline constexpr std::uint64_t kMiddleError = 128;
+inline constexpr std::uint64_t kMiddleReductionError = 2; // units of 2^-384
+struct MiddleReduced {
+    fixed::Fixed<6> fraction; // |f| at 2^-384
+    unsigned quadrant;
+    bool negative;
+};
+MiddleReduced reduce_middle(const Decomposed &x);
+fixed::Fixed<4> middle_sine_series(const fixed::Fixed<4> &z);
+fixed::Fixed<4> middle_cosine_series(const fixed::Fixed<4> &z);
+struct MiddlePair {
+    Approximation<4> sin, cos;
+};
+// |f| at 2^-384 as reduce_middle gives it; false for f = 0.
+bool middle_approximation(const fixed::Fixed<6> &fraction, MiddlePair &out);
+
 } // namespace paletrix::sincos_parts
 
 #endif

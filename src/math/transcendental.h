@@ -28,6 +28,8 @@ SinCos sincos_64(double angle, Rounding mode);
 // decided both roundings; the accurate one always answers.
 bool sincos_64_fast(double angle, Rounding mode, SinCos &out);
 bool sincos_64_small(double angle, Rounding mode, SinCos &out);
+// What the fast path leaves open, at 256 bits first (from 2^-18 up).
+bool sincos_64_middle(double angle, Rounding mode, SinCos &out);
 SinCos sincos_64_accurate(double angle, Rounding mode);
 
 } // namespace paletrix

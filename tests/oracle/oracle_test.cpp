@@ -223,10 +223,16 @@ bool check_sincos(double angle, const Mode &m, long long &fast_undecided)
         paletrix::SinCos fast;
         const bool decided = std::fabs(angle) < 0x1p-18 ? paletrix::sincos_64_small(angle, m.rounding, fast)
                                                         : paletrix::sincos_64_fast(angle, m.rounding, fast);
-        if (decided)
+        if (decided) {
             ok = ok && equals(fast.sin, sine.get()) && equals(fast.cos, cosine.get());
-        else
+        } else {
             ++fast_undecided;
+            // then the middle path's, which decides every angle found so far
+            paletrix::SinCos middle;
+            ok = ok && (std::fabs(angle) < 0x1p-18 || (paletrix::sincos_64_middle(angle, m.rounding, middle) &&
+                                                         equals(middle.sin, sine.get()) &&
+                                                         equals(middle.cos, cosine.get())));
+        }
         const paletrix::SinCos accurate = paletrix::sincos_64_accurate(angle, m.rounding);
         ok = ok && equals(accurate.sin, sine.get()) && equals(accurate.cos, cosine.get());
     }

@@ -72,17 +72,40 @@ std::mt19937_64 &random_bits()
     return random;
 }
 
-Fixed<2> random_fixed2(int leading_zeros)
+template <int N = 2>
+Fixed<N> random_fixed(int leading_zeros)
 {
-    Fixed<2> x = {{random_bits()(), random_bits()()}};
+    Fixed<N> x;
+    for (int k = 0; k < N; ++k)
+        x.limb[k] = random_bits()();
     return paletrix::fixed::shift_right(x, leading_zeros);
 }
+Fixed<2> random_fixed2(int leading_zeros) { return random_fixed<2>(leading_zeros); }
 
 // pi/2 at the working precision.
 void half_pi(mpfr_ptr out)
 {
     mpfr_const_pi(out, MPFR_RNDN);
     mpfr_div_2ui(out, out, 1, MPFR_RNDN);
+}
+
+// sin(pi/2 d) / (2 d) and cos(pi/2 d) for d^2 = z, which the series give.
+void exact_series(mpfr_srcptr z, mpfr_ptr sine_over, mpfr_ptr cosine)
+{
+    MpfrValue t(kExact), pi2(kExact);
+    half_pi(pi2.get());
+    mpfr_sqrt(t.get(), z, MPFR_RNDN);
+    mpfr_mul(t.get(), t.get(), pi2.get(), MPFR_RNDN); // pi/2 d
+    // sin(pi/2 d) / (2 d) = (pi/4) sin(t) / t
+    if (mpfr_zero_p(t.get())) {
+        mpfr_div_2ui(sine_over, pi2.get(), 1, MPFR_RNDN);
+    } else {
+        mpfr_sin(sine_over, t.get(), MPFR_RNDN);
+        mpfr_div(sine_over, sine_over, t.get(), MPFR_RNDN);
+        mpfr_mul(sine_over, sine_over, pi2.get(), MPFR_RNDN);
+        mpfr_div_2ui(sine_over, sine_over, 1, MPFR_RNDN);
+    }
+    mpfr_cos(cosine, t.get(), MPFR_RNDN);
 }
 
 TEST(SinCosBounds, SeriesOverTheirWholeDomain)
@@ -96,33 +119,22 @@ TEST(SinCosBounds, SeriesOverTheirWholeDomain)
     }
     Worst sine = {"sine series", static_cast<double>(parts::kSineSeriesError)};
     Worst cosine = {"cosine series", static_cast<double>(parts::kCosineSeriesError)};
-    MpfrValue z(kExact), t(kExact), exact(kExact), pi2(kExact);
-    half_pi(pi2.get());
+    MpfrValue z(kExact), s(kExact), c(kExact);
     for (const Fixed<2> &zf : zs) {
         set_fixed(z.get(), zf, -128);
-        mpfr_sqrt(t.get(), z.get(), MPFR_RNDN);
-        mpfr_mul(t.get(), t.get(), pi2.get(), MPFR_RNDN); // pi/2 d
-        // sin(pi/2 d) / (2 d) = (pi/4) sin(t) / t
-        if (mpfr_zero_p(t.get())) {
-            mpfr_div_2ui(exact.get(), pi2.get(), 1, MPFR_RNDN);
-        } else {
-            mpfr_sin(exact.get(), t.get(), MPFR_RNDN);
-            mpfr_div(exact.get(), exact.get(), t.get(), MPFR_RNDN);
-            mpfr_mul(exact.get(), exact.get(), pi2.get(), MPFR_RNDN);
-            mpfr_div_2ui(exact.get(), exact.get(), 1, MPFR_RNDN);
-        }
-        sine.add(error_units(parts::sine_series(zf), -128, exact.get()));
-        mpfr_cos(exact.get(), t.get(), MPFR_RNDN);
-        cosine.add(error_units(parts::cosine_series(zf), -128, exact.get()));
+        exact_series(z.get(), s.get(), c.get());
+        sine.add(error_units(parts::sine_series(zf), -128, s.get()));
+        cosine.add(error_units(parts::cosine_series(zf), -128, c.get()));
     }
 }
 
-// sin and cos of f pi/2 for f at 2^-192.
-void exact_of_fraction(const Fixed<3> &f, mpfr_ptr sine, mpfr_ptr cosine)
+// sin and cos of f pi/2 for f at 2^-64N.
+template <int N>
+void exact_of_fraction(const Fixed<N> &f, mpfr_ptr sine, mpfr_ptr cosine)
 {
     MpfrValue x(kExact), pi2(kExact);
     half_pi(pi2.get());
-    set_fixed(x.get(), f, -192);
+    set_fixed(x.get(), f, -64 * N);
     mpfr_mul(x.get(), x.get(), pi2.get(), MPFR_RNDN);
     mpfr_sin_cos(sine, cosine, x.get(), MPFR_RNDN);
 }
@@ -260,6 +272,67 @@ TEST(SinCosBounds, ReductionOverEveryBinade)
         reduction.add(error_units(r.fraction, -192, f.get()));
     }
     EXPECT_EQ(wrong, 0);
+}
+
+TEST(SinCosBounds, MiddlePathOverItsDomain)
+{
+    namespace fx = paletrix::fixed;
+    Worst sine_series = {"middle sine series (units of 2^-256)", static_cast<double>(parts::kMiddleSeriesError)};
+    Worst cosine_series = {"middle cosine series", static_cast<double>(parts::kMiddleSeriesError)};
+    MpfrValue z(kExact), s(kExact), c(kExact);
+    std::vector<Fixed<4>> zs = {Fixed<4>{}, fx::shift_right(Fixed<4>{{~0ull, ~0ull, ~0ull, ~0ull}}, 18)};
+    for (int k = 0; k < 20000; ++k)
+        zs.push_back(random_fixed<4>(18 + (k % 3 == 0 ? static_cast<int>(random_bits()() % 200) : 0)));
+    for (const Fixed<4> &zf : zs) {
+        set_fixed(z.get(), zf, -256);
+        exact_series(z.get(), s.get(), c.get());
+        sine_series.add(error_units(parts::middle_sine_series(zf), -256, s.get()));
+        cosine_series.add(error_units(parts::middle_cosine_series(zf), -256, c.get()));
+    }
+
+    Worst sine = {"middle path, sine (units of its last bit)", static_cast<double>(parts::kMiddleError)};
+    Worst cosine = {"middle path, cosine", static_cast<double>(parts::kMiddleError)};
+    const auto check = [&](const Fixed<6> &f) {
+        exact_of_fraction(f, s.get(), c.get());
+        parts::MiddlePair p;
+        ASSERT_TRUE(parts::middle_approximation(f, p));
+        sine.add(error_units(p.sin.magnitude, p.sin.lsb_exponent, s.get()));
+        cosine.add(error_units(p.cos.magnitude, p.cos.lsb_exponent, c.get()));
+    };
+    const std::uint64_t below_step = (std::uint64_t{1} << 55) - 1;
+    for (std::uint64_t j = 1; j <= 256; ++j) {
+        check({{0, 0, 0, 0, 0, j << 55}});
+        check({{1, 0, 0, 0, 0, j << 55}});
+        if (j < 256)
+            check({{~0ull, ~0ull, ~0ull, ~0ull, ~0ull, (j << 55) | below_step}});
+        for (int k = 0; k < (j < 256 ? 60 : 0); ++k) {
+            Fixed<6> f = random_fixed<6>(9 + (k % 4 == 0 ? static_cast<int>(random_bits()() % 200) : 0));
+            f.limb[5] = (j << 55) | (f.limb[5] & below_step);
+            check(f);
+        }
+    }
+    for (int zeros = 9; zeros < 330; ++zeros) {
+        check(fx::shift_right(Fixed<6>{{~0ull, ~0ull, ~0ull, ~0ull, ~0ull, ~0ull}}, zeros));
+        check(fx::shift_right(Fixed<6>{{0, 0, 0, 0, 0, 1ull << 63}}, zeros));
+        for (int k = 0; k < 40; ++k) {
+            Fixed<6> f = random_fixed<6>(0);
+            f.limb[5] |= 1ull << 63;
+            check(fx::shift_right(f, zeros));
+        }
+    }
+
+    Worst reduction = {"middle reduction (units of 2^-384)", static_cast<double>(parts::kMiddleReductionError)};
+    MpfrValue two_over_pi(1400), product(1400), k(1400), frac(1400);
+    mpfr_const_pi(two_over_pi.get(), MPFR_RNDN);
+    mpfr_ui_div(two_over_pi.get(), 2, two_over_pi.get(), MPFR_RNDN);
+    for (double angle : reduction_angles()) {
+        mpfr_set_d(product.get(), angle, MPFR_RNDN);
+        mpfr_mul(product.get(), product.get(), two_over_pi.get(), MPFR_RNDN);
+        mpfr_rint(k.get(), product.get(), MPFR_RNDN);
+        mpfr_sub(frac.get(), product.get(), k.get(), MPFR_RNDN);
+        mpfr_abs(frac.get(), frac.get(), MPFR_RNDN);
+        reduction.add(error_units(parts::reduce_middle(paletrix::decompose(angle)).fraction, -384, frac.get()));
+    }
 }
 
 } // namespace
