@@ -1,6 +1,7 @@
 // Peers a Linux user might pick instead, where found at build time:
 // MagickCore's single-colour functions and OpenCV's cvtColor; and the C
-// library's atan2, for scale beside the library's own.
+// library's atan2, and its double sine and cosine, for scale beside the
+// library's own.
 #include "peers.h"
 
 #include <cmath>
@@ -82,6 +83,11 @@ void add_peers(std::vector<Subject> &subjects)
     subjects.push_back({"glibc atan2", Role::kPart, "ClrRgbToHSI",
                         over<PlanePoint, double>(&Inputs::plane, [](const PlanePoint *in, double *angle) {
         *angle = std::atan2(in->u, in->w);
+    })});
+    subjects.push_back({"glibc sin + cos", Role::kPart, "ClrHSIToRgb",
+                        over<HsiColor, SinCos>(&Inputs::angles, [](const HsiColor *in, SinCos *out) {
+        out->sine = std::sin(in->hue);
+        out->cosine = std::cos(in->hue);
     })});
 #if defined(PALETRIX_BENCH_MAGICK)
     add_magick(subjects);

@@ -76,10 +76,14 @@ std::function<void(const Inputs &, std::size_t)> with_flush_to_zero(std::functio
     };
 }
 
-// Runs `run` in another rounding mode, set as a host sets it (on i686 both
-// the x87's and MXCSR's).
-std::function<void(const Inputs &, std::size_t)> in_rounding_mode(int mode,
-                                                                  std::function<void(const Inputs &, std::size_t)> run)
+struct NamedMode {
+    int mode;
+    const char *name;
+};
+const NamedMode kDirectedModes[] = {{FE_DOWNWARD, "downward"}, {FE_UPWARD, "upward"}, {FE_TOWARDZERO, "toward zero"}};
+
+// `run` with the thread in rounding mode `mode`.
+std::function<void(const Inputs &, std::size_t)> in_mode(int mode, std::function<void(const Inputs &, std::size_t)> run)
 {
     return [mode, run](const Inputs &in, std::size_t calls) {
         const int saved = std::fegetround();
@@ -87,6 +91,70 @@ std::function<void(const Inputs &, std::size_t)> in_rounding_mode(int mode,
         run(in, calls);
         std::fesetround(saved);
     };
+}
+
+// The records of the colours on the axes, green = blue or 2 red = green +
+// blue with blue above green (hue +-pi/2 or pi), as ClrRgbToHSI writes
+// them in `mode`: kInputs of them, evenly through all.
+std::vector<HsiColor> axes_records(const Paletrix &p, int mode)
+{
+    std::vector<HsiColor> all;
+    const int saved = std::fegetround();
+    std::fesetround(mode);
+    for (int r = 0; r < 256; ++r)
+        for (int g = 0; g < 256; ++g)
+            for (int b = 0; b < 256; ++b)
+                if ((g == b && r != g) || (2 * r == g + b && b > g)) {
+                    const RgbColor c = colour(r, g, b);
+                    HsiColor hsi;
+                    p.rgb_to_hsi(&c, &hsi);
+                    all.push_back(hsi);
+                }
+    std::fesetround(saved);
+    std::vector<HsiColor> picked;
+    for (std::size_t k = 0; k < kInputs; ++k)
+        picked.push_back(all[k * all.size() / kInputs]);
+    return picked;
+}
+
+// Hues k 2^-32 of either sign, k up to 4096: sine about the angle, cosine
+// about 1, on a boundary of their own.
+std::vector<HsiColor> tiny_hue_records()
+{
+    std::vector<HsiColor> records;
+    for (std::size_t k = 0; k < kInputs; ++k)
+        records.push_back({static_cast<double>(1 + (k * 2654435761u) % 4096) * 0x1p-32 * (k % 2 ? -1.0 : 1.0),
+                           100.0, 128.0});
+    return records;
+}
+
+// ClrHSIToRgb over fixed records, whatever the kind of inputs.
+std::function<void(const Inputs &, std::size_t)> over_records(std::vector<HsiColor> records, ClrHSIToRgbProc f)
+{
+    return [records = std::move(records), f](const Inputs &, std::size_t calls) {
+        cycle<HsiColor, RgbColor>(records, calls, f);
+    };
+}
+
+// The HSI pair where hosts set a directed mode, and ClrHSIToRgb where they
+// send hues on boundaries.
+void add_hsi_rows(std::vector<Subject> &subjects, const Paletrix &p)
+{
+    const auto there = over<RgbColor, HsiColor>(&Inputs::rgb, p.rgb_to_hsi);
+    for (const NamedMode &m : kDirectedModes)
+        subjects.push_back({std::string("ClrRgbToHSI, ") + m.name, Role::kPart, "ClrRgbToHSI", in_mode(m.mode, there)});
+    const auto back = over<HsiColor, RgbColor>(&Inputs::hsi, p.hsi_to_rgb);
+    for (const NamedMode &m : kDirectedModes)
+        subjects.push_back({std::string("ClrHSIToRgb, ") + m.name, Role::kPart, "ClrHSIToRgb", in_mode(m.mode, back)});
+    subjects.push_back({"ClrHSIToRgb, axes records", Role::kPart, "ClrHSIToRgb",
+                        over_records(axes_records(p, FE_TONEAREST), p.hsi_to_rgb)});
+    for (const NamedMode &m : kDirectedModes)
+        subjects.push_back({std::string("ClrHSIToRgb, axes records, ") + m.name, Role::kPart, "ClrHSIToRgb",
+                            in_mode(m.mode, over_records(axes_records(p, m.mode), p.hsi_to_rgb))});
+    subjects.push_back({"ClrHSIToRgb, hues k 2^-32", Role::kPart, "ClrHSIToRgb",
+                        over_records(tiny_hue_records(), p.hsi_to_rgb)});
+    subjects.push_back({"ClrHSIToRgb, hues k 2^-32, upward", Role::kPart, "ClrHSIToRgb",
+                        in_mode(FE_UPWARD, over_records(tiny_hue_records(), p.hsi_to_rgb))});
 }
 
 } // namespace
@@ -101,7 +169,7 @@ const std::vector<Inputs> &input_kinds(const Paletrix &lib)
 std::vector<Subject> core_subjects(const LoadedLibraries &lib)
 {
     const Paletrix &p = lib.paletrix;
-    return {
+    std::vector<Subject> subjects = {
         {"ClrRgbToHsb", Role::kFunction, "", over<RgbColor, HsbColor>(&Inputs::rgb, p.rgb_to_hsb)},
         {"ClrHsbToRgb", Role::kFunction, "", over<HsbColor, RgbColor>(&Inputs::hsb, p.hsb_to_rgb)},
         {"ClrRgbToYIQ", Role::kFunction, "", over<RgbColor, YiqColor>(&Inputs::rgb, p.rgb_to_yiq)},
@@ -117,12 +185,11 @@ std::vector<Subject> core_subjects(const LoadedLibraries &lib)
         {"bare fsincos", Role::kFloor, "ClrHSIToRgb", over<HsiColor, SinCos>(&Inputs::angles, lib.floor_fsincos)},
         {"own atan2 alone", Role::kPart, "ClrRgbToHSI", over<PlanePoint, double>(&Inputs::plane, lib.part_atan2)},
         {"own sin, cos x s alone", Role::kPart, "ClrHSIToRgb", over<HsiColor, SinCos>(&Inputs::angles, lib.part_scaled_sincos)},
-        {"ClrRgbToHSI, downward", Role::kPart, "ClrRgbToHSI", in_rounding_mode(FE_DOWNWARD, over<RgbColor, HsiColor>(&Inputs::rgb, p.rgb_to_hsi))},
-        {"ClrRgbToHSI, upward", Role::kPart, "ClrRgbToHSI", in_rounding_mode(FE_UPWARD, over<RgbColor, HsiColor>(&Inputs::rgb, p.rgb_to_hsi))},
-        {"ClrRgbToHSI, toward zero", Role::kPart, "ClrRgbToHSI", in_rounding_mode(FE_TOWARDZERO, over<RgbColor, HsiColor>(&Inputs::rgb, p.rgb_to_hsi))},
         {"ClrRgbToYIQ, FTZ host", Role::kPart, "ClrRgbToYIQ", with_flush_to_zero(over<RgbColor, YiqColor>(&Inputs::rgb, p.rgb_to_yiq))},
         {"ClrYIQToRgb, FTZ host", Role::kPart, "ClrYIQToRgb", with_flush_to_zero(over<YiqColor, RgbColor>(&Inputs::yiq, p.yiq_to_rgb))},
     };
+    add_hsi_rows(subjects, p);
+    return subjects;
 }
 
 void warm_up(const std::vector<Subject> &subjects, const std::vector<Inputs> &kinds,

@@ -1,5 +1,6 @@
 // HSI pair: published values bit for bit, the round-trip table, inputs no
 // colour produces, and the exhaustive round trip with its bounds and shares.
+#include "hsi_exact_records.h"
 #include "library_under_test.h"
 #include "test_support.h"
 
@@ -208,6 +209,18 @@ TEST(HsiToRgb, InputsNoColourProduces)
     for (const BackCase &c : kUnproduced)
         EXPECT_EQ(to_rgb(c.in), c.out) << describe(c.in.hue) << ", " << describe(c.in.saturation)
                                        << ", " << describe(c.in.intensity);
+}
+
+// Records that show a one-unit error of the sine or cosine, each in its mode.
+TEST(HsiToRgb, OneUnitOfTheSineOrCosineShows)
+{
+    for (const ExactRecord &c : kExactRecords) {
+        const RoundingMode mode(kRoundingModes[c.mode].mode);
+        const Rgb got = to_rgb({std::bit_cast<double>(c.hue), std::bit_cast<double>(c.saturation),
+                                std::bit_cast<double>(c.intensity)});
+        EXPECT_EQ(got, (Rgb{c.red, c.green, c.blue}))
+            << kRoundingModes[c.mode].name << " hue " << describe(std::bit_cast<double>(c.hue));
+    }
 }
 
 // Every colour there and back.

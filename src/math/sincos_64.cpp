@@ -5,8 +5,11 @@
 //   |angle| < 2^-32      sin = angle, cos = 1, each less than a quarter of
 //                        a unit of the 64th bit away on a known side: the
 //                        rounding follows from the mode alone
-//   otherwise            fast path, then the accurate path where the fast
-//                        path's bound leaves the rounding open
+//   |angle| < 2^-18      the small angles' path: Taylor series in the
+//                        exact square of the angle, to 192 bits
+//   otherwise            fast path, then the middle path (256 bits)
+//                        where its bound leaves the rounding open
+// and the accurate path where neither decides (no angle found so far).
 //
 // Reduction. angle 2/pi = k + f, |f| <= 1/2, from the exact product of the
 // angle's 53-bit significand with 2/pi cut to 256 bits (fast path) or 640
@@ -14,27 +17,44 @@
 // and |f| is never below 2^-63, so f keeps 129 (384) good bits; k mod 4
 // picks the quadrant.
 //
-// Fast path (128-bit fixed point). |f| = j/512 + d, 0 <= d < 2^-9, with
-// sin and cos of (j/512) pi/2 from a table (to nearest) and
+// Fast path (128-bit fixed point), in the pieces of sincos_parts.h, each
+// with its bound there: |f| = j/512 + d, 0 <= d < 2^-9, with sin and cos
+// of (j/512) pi/2 from a table (to nearest) and
 //   sin(pi/2 d) = 2 d (pi/4 - ... ), terms to d^11,
 //   cos(pi/2 d) = 1 - ..., terms to d^10,
-// whose truncations are below 2^-129 and 2^-128; the terms from d^4 on
-// (below 2^-36) are formed with 64-bit z = d^2 and coefficients, within
-// 2^-98. For j = 0 the sine is formed from d normalised, so it keeps its
-// relative accuracy. With the truncations of the 128-bit products (under
-// 4 units of 2^-128 each), the results are within 2^32 units of 2^-128
-// (2^-96): relative 2^-87.6 at worst, as sin and cos of |r| are at least
-// 2^-8.4 when j > 0. So the rounding is open only where the exact value
-// lies within some 2^-23 units of the 64th bit of a boundary: about one
-// angle in ten million.
+// whose truncations are below 2^-129 and 2^-128. The terms from d^4 on
+// are formed with 64-bit z = d^2 and coefficients: cuts of 2^-64 that the
+// factor z^2 < 2^-36 takes to some 2^-99, for a bound of 2^30 units of
+// 2^-128 per series (2^-98; 2^-100.2 measured against MPFR). With the
+// table's half units and the products' truncations, either result is
+// within 2^30 + 2^23 + 32 units of 2^-128: relative 2^-89.6 at worst, as
+// sin and cos of |r| are at least 2^-8.4 when j > 0. For j = 0 the sine is
+// formed from d normalised, so it keeps that bound relative to itself; a
+// cosine within a quarter unit below 1 (|f| < 2^-34, the hues next to
+// multiples of pi/2 among them) is decided from that fact alone. The
+// rounding is open only where the exact value lies within some 2^-26
+// units of the 64th bit of a boundary: about one angle in 30 million per
+// mode, apart from the families of hard cases (tests/oracle/hard_cases.h).
+//
+// Small angles (sincos_parts.h): 1 - cos and sin / angle - 1 in the exact
+// square of the angle, each within 16 units of 2^-192 relative; where x^2/2
+// or x^3/6 falls exactly on a boundary the next term, some 2^-135 or more,
+// decides the side, so the hues of few bits (k 2^-32 and the like) never
+// reach the accurate path.
+//
+// Middle path (sincos_parts.h): the fast path's table step and series at
+// 256 bits, within 128 units of 2^-256 (relative 2^-240): it decides
+// every hard case of the search, for which the fast path's 2^-89.6 is too
+// coarse, in well under a microsecond.
 //
 // Accurate path (384-bit fixed point): r = f pi/2 normalised, Taylor
-// series to r^77 by Horner's rule with exact small divisors, within 2^12
-// units of 2^-384 relative. A boundary within that distance would need an
+// series to r^77 (fewer terms for smaller r) by Horner's rule with exact
+// small divisors, within 2^12 units of 2^-384 relative. A boundary within that distance would need an
 // angle whose sine or cosine agrees with a 64-bit boundary to some 300
 // bits; among the 2^64 doubles the expected number of such angles is below
 // 2^-230, so this path decides every angle.
 #include "math_constants.h"
+#include "sincos_parts.h"
 #include "transcendental.h"
 
 namespace paletrix {
@@ -44,9 +64,10 @@ namespace {
 using fixed::Fixed;
 
 constexpr double kTinyAngle = 0x1p-32;
-constexpr std::uint64_t kFastErrorUnits = std::uint64_t{1} << 32;
 constexpr std::uint64_t kAccurateErrorUnits = std::uint64_t{1} << 12;
 constexpr std::uint32_t kAccurateTerms = 38;
+// From here on cos(pi/2 f) is within a quarter unit of the 64th bit below 1.
+constexpr int kCosineNextToOneShift = 34;
 
 template <int N>
 struct Reduced {
@@ -80,31 +101,30 @@ Reduced<F> reduce(const Decomposed &x)
     return r;
 }
 
-template <int N>
-struct Approximation {
-    Fixed<N> magnitude;
-    int lsb_exponent;
+struct Signs {
+    unsigned quadrant;
+    bool r_negative, angle_negative;
 };
 
 // sin and cos of the angle from those of |r|, by quadrant and signs.
 template <int N>
-bool from_quadrant(const Approximation<N> &sin_r, const Approximation<N> &cos_r, std::uint64_t error,
-                   unsigned quadrant, bool r_negative, bool angle_negative, Rounding mode, SinCos &out)
+bool from_quadrant(const sincos_parts::Approximation<N> &sin_r, const sincos_parts::Approximation<N> &cos_r,
+                   const Signs &s, Rounding mode, SinCos &out)
 {
-    const bool odd = (quadrant & 1) != 0, lower = (quadrant & 2) != 0;
-    const Approximation<N> &sine = odd ? cos_r : sin_r, &cosine = odd ? sin_r : cos_r;
-    const bool sine_negative = (odd ? lower : r_negative != lower) != angle_negative;
-    const bool cosine_negative = odd ? r_negative != !lower : lower;
-    const bool sin_decided = round_fixed_to_extended(sine.magnitude, sine.lsb_exponent, sine_negative, error,
+    const bool odd = (s.quadrant & 1) != 0, lower = (s.quadrant & 2) != 0;
+    const sincos_parts::Approximation<N> &sine = odd ? cos_r : sin_r, &cosine = odd ? sin_r : cos_r;
+    const bool sine_negative = (odd ? lower : s.r_negative != lower) != s.angle_negative;
+    const bool cosine_negative = odd ? s.r_negative != !lower : lower;
+    const bool sin_decided = round_fixed_to_extended(sine.magnitude, sine.lsb_exponent, sine_negative, sine.error,
                                                      mode, out.sin);
     const bool cos_decided = round_fixed_to_extended(cosine.magnitude, cosine.lsb_exponent, cosine_negative,
-                                                     error, mode, out.cos);
+                                                     cosine.error, mode, out.cos);
     return sin_decided && cos_decided;
 }
 
 // c[k] - z (c[k+1] - z (...)) for k = first.. of a coefficient table, with
-// z and the coefficients cut to 64 bits: the terms it serves are below
-// 2^-36, so its error of some 2^-62 is below 2^-98 in the series.
+// z and the coefficients cut to 64 bits (each below by under 2^-64, as is
+// each product): for the terms from z^2 on, within some 2^-62.
 template <std::size_t Count>
 std::uint64_t inner_terms(const std::uint64_t (&c)[Count][2], int first, std::uint64_t z)
 {
@@ -114,23 +134,11 @@ std::uint64_t inner_terms(const std::uint64_t (&c)[Count][2], int first, std::ui
     return p;
 }
 
-// sin(pi/2 d) / (2 d) for z = d^2 < 2^-18, at 2^-128: the first two terms
-// at full length.
-Fixed<2> sine_series(const Fixed<2> &z)
+// z c for a coefficient c at 2^-64, at 2^-128 with both limbs of z: the
+// product with z's low limb is what keeps z's own 2^-128 accuracy here.
+Fixed<2> times_limb(const Fixed<2> &z, std::uint64_t c)
 {
-    const std::uint64_t rest = inner_terms(constants::kSinCoefficients, 2, z.limb[1]);
-    const Fixed<2> second = fixed::sub(fixed::from_limbs(constants::kSinCoefficients[1]), fixed::wide_product(z.limb[1], rest));
-    return fixed::sub(fixed::from_limbs(constants::kSinCoefficients[0]), fixed::mul(z, second));
-}
-
-// cos(pi/2 d) for z = d^2 < 2^-18, at 2^-128. The first coefficient is
-// stored halved.
-Fixed<2> cosine_series(const Fixed<2> &z)
-{
-    const std::uint64_t rest = inner_terms(constants::kCosCoefficients, 1, z.limb[1]);
-    const Fixed<2> half_first = fixed::sub(fixed::from_limbs(constants::kCosCoefficients[0]),
-                                           fixed::shift_right(fixed::wide_product(z.limb[1], rest), 1));
-    return fixed::sub(fixed::almost_one<2>(), fixed::shift_left(fixed::mul(z, half_first), 1));
+    return fixed::add(fixed::wide_product(z.limb[1], c), Fixed<2>{{fixed::mul_high(z.limb[0], c), 0}});
 }
 
 // |angle| < 2^-32: sin is below |angle| and cos below 1, each by less
@@ -153,34 +161,197 @@ SinCos tiny_sincos(double angle, Rounding mode)
     return {sine, cosine};
 }
 
+Fixed<2> sine_series_of(const Fixed<2> &z)
+{
+    const std::uint64_t rest = inner_terms(constants::kSinCoefficients, 2, z.limb[1]);
+    const Fixed<2> second = fixed::sub(fixed::from_limbs(constants::kSinCoefficients[1]), times_limb(z, rest));
+    return fixed::sub(fixed::from_limbs(constants::kSinCoefficients[0]), fixed::mul(z, second));
+}
+
+// The first coefficient is stored halved.
+Fixed<2> cosine_series_of(const Fixed<2> &z)
+{
+    const std::uint64_t rest = inner_terms(constants::kCosCoefficients, 1, z.limb[1]);
+    const Fixed<2> half_first = fixed::sub(fixed::from_limbs(constants::kCosCoefficients[0]),
+                                           fixed::shift_right(times_limb(z, rest), 1));
+    return fixed::sub(fixed::almost_one<2>(), fixed::shift_left(fixed::mul(z, half_first), 1));
+}
+
+// sin and cos of (j/512 + d) pi/2 from the table's row j (the top 9 bits
+// of the fraction) and the series in d (the bits below), at N limbs.
+template <int N, int M, typename Sine, typename Cosine>
+void table_step(const Fixed<M> &fraction, const std::uint64_t (&table)[257][2][static_cast<std::size_t>(N)], Sine sine_series,
+                Cosine cosine_series, std::uint64_t error, sincos_parts::Approximation<N> &sin,
+                sincos_parts::Approximation<N> &cos)
+{
+    const unsigned j = static_cast<unsigned>(fraction.limb[M - 1] >> 55);
+    Fixed<M> below_step = fraction;
+    below_step.limb[M - 1] &= (std::uint64_t{1} << 55) - 1;
+    const Fixed<N> d = fixed::top_of<N>(below_step);
+    const Fixed<N> z = fixed::mul(d, d);
+    const Fixed<N> sin_d = fixed::shift_left(fixed::mul(d, sine_series(z)), 1);
+    const Fixed<N> cos_d = cosine_series(z);
+    const Fixed<N> sin_a = fixed::from_limbs(table[j][0]);
+    const Fixed<N> cos_a = fixed::from_limbs(table[j][1]);
+    sin = {fixed::add(fixed::mul(sin_a, cos_d), fixed::mul(cos_a, sin_d)), -64 * N, error};
+    cos = {fixed::sub(fixed::mul(cos_a, cos_d), fixed::mul(sin_a, sin_d)), -64 * N, error};
+}
+
+sincos_parts::Pair step_of(const Fixed<3> &fraction)
+{
+    sincos_parts::Pair p;
+    table_step(fraction, constants::kSinCosOfStep, sine_series_of, cosine_series_of, sincos_parts::kStepError, p.sin,
+               p.cos);
+    return p;
+}
+
+// sin and cos of f pi/2 for |f| < 2^-9 at N limbs, with d = |f| normalised
+// so that the sine keeps its relative accuracy; returns the normalising
+// shift, or -1 for f = 0.
+template <int N, int M, typename Sine, typename Cosine>
+int first_step(const Fixed<M> &fraction, Sine sine_series, Cosine cosine_series, std::uint64_t sin_error,
+               std::uint64_t cos_error, sincos_parts::Approximation<N> &sin, sincos_parts::Approximation<N> &cos)
+{
+    const int shift = fixed::leading_zeros(fraction);
+    if (shift == 64 * M)
+        return -1;
+    const Fixed<N> d = fixed::top_of<N>(fixed::shift_left(fraction, shift)); // d 2^(64 N + shift)
+    const Fixed<N> z = fixed::shift_right(fixed::mul(d, d), 2 * shift);
+    sin = {fixed::mul(d, sine_series(z)), 1 - 64 * N - shift, sin_error};
+    cos = {cosine_series(z), -64 * N, cos_error};
+    return shift;
+}
+
+bool first_step_of(const Fixed<3> &fraction, sincos_parts::Pair &out)
+{
+    const int shift = first_step(fraction, sine_series_of, cosine_series_of, sincos_parts::kFirstStepSineError,
+                                 sincos_parts::kFirstStepCosineError, out.sin, out.cos);
+    if (shift >= kCosineNextToOneShift)
+        out.cos = {Fixed<2>{{std::uint64_t{3} << 62, ~std::uint64_t{0}}}, -128, 0}; // 1 - 2^-66
+    return shift >= 0;
+}
+
+sincos_parts::SmallApproximation small_angle_of(const Decomposed &x)
+{
+    // z 2^192 = significand^2 2^(2 exponent + 192), exact for |x| >= 2^-32.
+    const fixed::Wide square = fixed::mul_64x64(x.significand, x.significand);
+    const Fixed<3> z = fixed::shift_left(Fixed<3>{{square.lo, square.hi, 0}}, 2 * x.exponent + 192);
+    const auto horner = [&z](const std::uint64_t (&c)[4][3]) {
+        Fixed<3> p = fixed::from_limbs(c[3]);
+        for (int k = 2; k >= 0; --k)
+            p = fixed::sub(fixed::from_limbs(c[k]), fixed::mul(z, p));
+        return fixed::mul(z, p);
+    };
+    sincos_parts::SmallApproximation out;
+    const Fixed<3> complement = fixed::sub(fixed::shift_right(z, 1), fixed::mul(z, horner(constants::kSmallCosCoefficients)));
+    out.cos_magnitude = fixed::sub(Fixed<3>{}, complement); // 2^192 - complement
+    out.cos_lsb_exponent = -192;
+    // sin = X 2^(exponent - 11) (1 - w) with X the significand's 64 bits
+    const std::uint64_t top = x.significand << 11;
+    const Fixed<3> w = horner(constants::kSmallSinCoefficients);
+    const Fixed<4> product = fixed::scale(Fixed<4>{{w.limb[0], w.limb[1], w.limb[2], 0}}, top);
+    const Fixed<4> sine = fixed::sub(Fixed<4>{{0, 0, 0, top}}, product);
+    out.sin_magnitude = fixed::top_of<3>(sine);
+    out.sin_lsb_exponent = x.exponent - 11 - 192 + 64;
+    return out;
+}
+
+// c[first] - z (c[first+1] - z (...)) to 256 bits, with the inner terms
+// shorter where their weight allows: from z^8 on (weight 2^-144 or less)
+// at 128 bits, from z^4 on at 192, each cut or truncation reaching the
+// result below 2^-260.
+template <int N>
+Fixed<N> top(const Fixed<4> &x)
+{
+    return fixed::top_of<N>(x);
+}
+
+template <int N>
+Fixed<N + 1> widen(const Fixed<N> &x)
+{
+    Fixed<N + 1> r;
+    r.limb[0] = 0;
+    for (int k = 0; k < N; ++k)
+        r.limb[k + 1] = x.limb[k];
+    return r;
+}
+
+template <std::size_t Count>
+Fixed<4> horner_256(const std::uint64_t (&c)[Count][4], int first, const Fixed<4> &z)
+{
+    const auto coefficient = [&c](int k) { return fixed::from_limbs(c[k]); };
+    int k = static_cast<int>(Count) - 1;
+    const Fixed<2> z2 = top<2>(z);
+    Fixed<2> p2 = top<2>(coefficient(k));
+    for (--k; k >= first + 8; --k)
+        p2 = fixed::sub(top<2>(coefficient(k)), fixed::mul(z2, p2));
+    const Fixed<3> z3 = top<3>(z);
+    Fixed<3> p3 = widen(p2);
+    for (; k >= first + 4; --k)
+        p3 = fixed::sub(top<3>(coefficient(k)), fixed::mul(z3, p3));
+    Fixed<4> p = widen(p3);
+    for (; k >= first; --k)
+        p = fixed::sub(coefficient(k), fixed::mul(z, p));
+    return p;
+}
+
+Fixed<4> middle_sine_of(const Fixed<4> &z) { return horner_256(constants::kSinCoefficients256, 0, z); }
+
+// The first coefficient is stored halved: 1 - 2 z (c0/2 - z (...) / 2).
+Fixed<4> middle_cosine_of(const Fixed<4> &z)
+{
+    const Fixed<4> rest = horner_256(constants::kCosCoefficients256, 1, z);
+    const Fixed<4> half = fixed::sub(fixed::from_limbs(constants::kCosCoefficients256[0]),
+                                     fixed::shift_right(fixed::mul(z, rest), 1));
+    return fixed::sub(fixed::almost_one<4>(), fixed::shift_left(fixed::mul(z, half), 1));
+}
+
+bool middle_of(const Fixed<6> &fraction, sincos_parts::MiddlePair &out)
+{
+    if ((fraction.limb[5] >> 55) == 0)
+        return first_step(fraction, middle_sine_of, middle_cosine_of, sincos_parts::kMiddleError,
+                          sincos_parts::kMiddleError, out.sin, out.cos) >= 0;
+    table_step(fraction, constants::kSinCosOfStep256, middle_sine_of, middle_cosine_of, sincos_parts::kMiddleError,
+               out.sin, out.cos);
+    return true;
+}
+
 } // namespace
+
+namespace sincos_parts {
+
+// The pieces for the tests; the paths call the functions above, which the
+// compiler inlines.
+Reduced reduce_fast(const Decomposed &x)
+{
+    const paletrix::Reduced<3> r = reduce<4, 3>(x);
+    return {r.fraction, r.quadrant, r.negative};
+}
+Fixed<2> sine_series(const Fixed<2> &z) { return sine_series_of(z); }
+Fixed<2> cosine_series(const Fixed<2> &z) { return cosine_series_of(z); }
+Pair step_approximation(const Fixed<3> &fraction) { return step_of(fraction); }
+bool first_step_approximation(const Fixed<3> &fraction, Pair &out) { return first_step_of(fraction, out); }
+SmallApproximation small_angle_approximation(const Decomposed &x) { return small_angle_of(x); }
+MiddleReduced reduce_middle(const Decomposed &x)
+{
+    const paletrix::Reduced<6> r = reduce<7, 6>(x);
+    return {r.fraction, r.quadrant, r.negative};
+}
+Fixed<4> middle_sine_series(const Fixed<4> &z) { return middle_sine_of(z); }
+Fixed<4> middle_cosine_series(const Fixed<4> &z) { return middle_cosine_of(z); }
+bool middle_approximation(const Fixed<6> &fraction, MiddlePair &out) { return middle_of(fraction, out); }
+
+} // namespace sincos_parts
 
 bool sincos_64_fast(double angle, Rounding mode, SinCos &out)
 {
     const Reduced<3> r = reduce<4, 3>(decompose(angle));
-    const unsigned j = static_cast<unsigned>(r.fraction.limb[2] >> 55);
-    Approximation<2> sin_r, cos_r;
-    if (j == 0) {
-        const int shift = fixed::leading_zeros(r.fraction);
-        if (shift == 192)
-            return false;
-        const Fixed<2> d = fixed::top_of<2>(fixed::shift_left(r.fraction, shift)); // d 2^(128 + shift)
-        const Fixed<2> z = fixed::shift_right(fixed::mul(d, d), 2 * shift);
-        sin_r = {fixed::mul(d, sine_series(z)), -127 - shift};
-        cos_r = {cosine_series(z), -128};
-    } else {
-        Fixed<3> below_step = r.fraction;
-        below_step.limb[2] &= (std::uint64_t{1} << 55) - 1;
-        const Fixed<2> d = fixed::top_of<2>(below_step);
-        const Fixed<2> z = fixed::mul(d, d);
-        const Fixed<2> sin_d = fixed::shift_left(fixed::mul(d, sine_series(z)), 1);
-        const Fixed<2> cos_d = cosine_series(z);
-        const Fixed<2> sin_a = fixed::from_limbs(constants::kSinCosOfStep[j][0]);
-        const Fixed<2> cos_a = fixed::from_limbs(constants::kSinCosOfStep[j][1]);
-        sin_r = {fixed::add(fixed::mul(sin_a, cos_d), fixed::mul(cos_a, sin_d)), -128};
-        cos_r = {fixed::sub(fixed::mul(cos_a, cos_d), fixed::mul(sin_a, sin_d)), -128};
-    }
-    return from_quadrant(sin_r, cos_r, kFastErrorUnits, r.quadrant, r.negative, angle < 0.0, mode, out);
+    sincos_parts::Pair p;
+    if ((r.fraction.limb[2] >> 55) != 0)
+        p = step_of(r.fraction);
+    else if (!first_step_of(r.fraction, p))
+        return false;
+    return from_quadrant(p.sin, p.cos, {r.quadrant, r.negative, angle < 0.0}, mode, out);
 }
 
 SinCos sincos_64_accurate(double angle, Rounding mode)
@@ -194,16 +365,38 @@ SinCos sincos_64_accurate(double angle, Rounding mode)
     const int scale = f_shift + r_shift - 1; // |r| = radius 2^(-384 - scale)
     const Fixed<6> z = fixed::shift_right(fixed::mul(radius, radius), 2 * scale);
 
+    // |r| < 2^-scale: the terms from r^(2K+2) on are below 2^-400 for
+    // K = 200 / scale + 1, fewer than 38 from scale 6 on (the hues next to
+    // multiples of pi/2 need 4).
+    const std::uint32_t terms =
+        scale >= 6 ? static_cast<std::uint32_t>(200 / scale + 1) : kAccurateTerms;
     Fixed<6> sine = fixed::almost_one<6>(), cosine = fixed::almost_one<6>();
-    for (std::uint32_t k = kAccurateTerms; k >= 1; --k) {
+    for (std::uint32_t k = terms; k >= 1; --k) {
         sine = fixed::sub(fixed::almost_one<6>(), fixed::div_small(fixed::mul(z, sine), (2 * k) * (2 * k + 1)));
         cosine = fixed::sub(fixed::almost_one<6>(), fixed::div_small(fixed::mul(z, cosine), (2 * k - 1) * (2 * k)));
     }
-    const Approximation<6> sin_r = {fixed::mul(radius, sine), -384 - scale};
-    const Approximation<6> cos_r = {cosine, -384};
+    const sincos_parts::Approximation<6> sin_r = {fixed::mul(radius, sine), -384 - scale, kAccurateErrorUnits};
+    const sincos_parts::Approximation<6> cos_r = {cosine, -384, kAccurateErrorUnits};
     SinCos out;
-    from_quadrant(sin_r, cos_r, kAccurateErrorUnits, r.quadrant, r.negative, angle < 0.0, mode, out);
+    from_quadrant(sin_r, cos_r, {r.quadrant, r.negative, angle < 0.0}, mode, out);
     return out;
+}
+
+bool sincos_64_small(double angle, Rounding mode, SinCos &out)
+{
+    const sincos_parts::SmallApproximation a = small_angle_of(decompose(angle));
+    const bool sin_decided = round_fixed_to_extended(a.sin_magnitude, a.sin_lsb_exponent, angle < 0.0,
+                                                     sincos_parts::kSmallSineError, mode, out.sin);
+    const bool cos_decided = round_fixed_to_extended(a.cos_magnitude, a.cos_lsb_exponent, false,
+                                                     sincos_parts::kSmallCosineError, mode, out.cos);
+    return sin_decided && cos_decided;
+}
+
+bool sincos_64_middle(double angle, Rounding mode, SinCos &out)
+{
+    const Reduced<6> r = reduce<7, 6>(decompose(angle));
+    sincos_parts::MiddlePair p;
+    return middle_of(r.fraction, p) && from_quadrant(p.sin, p.cos, {r.quadrant, r.negative, angle < 0.0}, mode, out);
 }
 
 SinCos sincos_64(double angle, Rounding mode)
@@ -211,7 +404,10 @@ SinCos sincos_64(double angle, Rounding mode)
     if (angle > -kTinyAngle && angle < kTinyAngle)
         return tiny_sincos(angle, mode);
     SinCos out;
-    if (sincos_64_fast(angle, mode, out))
+    const bool small = angle > -sincos_parts::kSmallAngle && angle < sincos_parts::kSmallAngle;
+    if (small ? sincos_64_small(angle, mode, out) : sincos_64_fast(angle, mode, out))
+        return out;
+    if (!small && sincos_64_middle(angle, mode, out))
         return out;
     return sincos_64_accurate(angle, mode);
 }

@@ -30,9 +30,13 @@ struct SinCos {
 // Sine and cosine of a finite angle with 0 < |angle| < 2^63.
 SinCos sincos_64(double angle, Rounding mode);
 
-// The two paths of sincos_64, for the tests: the fast one reports whether
-// its error bound decided both roundings; the accurate one always answers.
+// The paths of sincos_64, for the tests: the fast one (from 2^-18 up) and
+// the small angles' (2^-32 to 2^-18) report whether their error bounds
+// decided both roundings; the accurate one always answers.
 bool sincos_64_fast(double angle, Rounding mode, SinCos &out);
+bool sincos_64_small(double angle, Rounding mode, SinCos &out);
+// What the fast path leaves open, at 256 bits first (from 2^-18 up).
+bool sincos_64_middle(double angle, Rounding mode, SinCos &out);
 SinCos sincos_64_accurate(double angle, Rounding mode);
 
 } // namespace paletrix

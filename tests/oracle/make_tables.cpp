@@ -57,6 +57,14 @@ void print_constant(const char *comment, const char *name, const mpfr_t x, int l
     std::printf(";\n\n");
 }
 
+// To nearest, or all ones for a value that would be 1.0 itself.
+std::vector<std::uint64_t> limbs_below_one(const mpfr_t x, int limbs)
+{
+    if (mpfr_cmp_ui(x, 1) >= 0)
+        return std::vector<std::uint64_t>(static_cast<std::size_t>(limbs), ~std::uint64_t{0});
+    return limbs_of(x, limbs, true);
+}
+
 // Writes 2^128 - 1 for a value that would be 1.0 itself.
 void print_row(const mpfr_t x)
 {
@@ -107,6 +115,27 @@ int print_atan_table()
     return 0;
 }
 
+// sin and cos of (j/512) pi/2.
+void step_values(mpfr_t sine, mpfr_t cosine, const mpfr_t pi, int j)
+{
+    Real x;
+    mpfr_mul_ui(x.v, pi, static_cast<unsigned long>(j), MPFR_RNDN);
+    mpfr_div_2ui(x.v, x.v, 10, MPFR_RNDN);
+    mpfr_sin_cos(sine, cosine, x.v, MPFR_RNDN);
+}
+
+// (pi/2)^power / power!, halved if asked: the series' coefficients in d^2.
+void series_coefficient(mpfr_t out, const mpfr_t pi, int power, bool halved)
+{
+    Real factorial;
+    mpfr_div_2ui(out, pi, 1, MPFR_RNDN);
+    mpfr_pow_ui(out, out, static_cast<unsigned long>(power), MPFR_RNDN);
+    mpfr_fac_ui(factorial.v, static_cast<unsigned long>(power), MPFR_RNDN);
+    mpfr_div(out, out, factorial.v, MPFR_RNDN);
+    if (halved)
+        mpfr_div_2ui(out, out, 1, MPFR_RNDN);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -143,9 +172,7 @@ int main(int argc, char **argv)
     std::printf("// sin and cos of (j/512) pi/2, j = 0..256\n"
                 "inline constexpr std::uint64_t kSinCosOfStep[257][2][2] = {\n");
     for (int j = 0; j <= 256; ++j) {
-        mpfr_mul_ui(x.v, pi.v, static_cast<unsigned long>(j), MPFR_RNDN);
-        mpfr_div_2ui(x.v, x.v, 10, MPFR_RNDN);
-        mpfr_sin_cos(y.v, t.v, x.v, MPFR_RNDN);
+        step_values(y.v, t.v, pi.v, j);
         std::printf("    {\n    ");
         print_row(y.v);
         std::printf("    ");
@@ -158,24 +185,64 @@ int main(int argc, char **argv)
     std::printf("// (pi/2)^(2k+1) / (2 (2k+1)!), k = 0..5: the sine of pi/2 d over 2 d, in d^2\n"
                 "inline constexpr std::uint64_t kSinCoefficients[6][2] = {\n");
     for (int k = 0; k <= 5; ++k) {
-        mpfr_div_2ui(x.v, pi.v, 1, MPFR_RNDN);
-        mpfr_pow_ui(x.v, x.v, static_cast<unsigned long>(2 * k + 1), MPFR_RNDN);
-        mpfr_fac_ui(t.v, static_cast<unsigned long>(2 * k + 1), MPFR_RNDN);
-        mpfr_div(x.v, x.v, t.v, MPFR_RNDN);
-        mpfr_div_2ui(x.v, x.v, 1, MPFR_RNDN);
+        series_coefficient(x.v, pi.v, 2 * k + 1, true);
         print_row(x.v);
     }
     std::printf("};\n\n");
     std::printf("// (pi/2)^(2k) / (2k)!, k = 1..5: the cosine of pi/2 d, in d^2\n"
                 "inline constexpr std::uint64_t kCosCoefficients[5][2] = {\n");
     for (int k = 1; k <= 5; ++k) {
-        mpfr_div_2ui(x.v, pi.v, 1, MPFR_RNDN);
-        mpfr_pow_ui(x.v, x.v, static_cast<unsigned long>(2 * k), MPFR_RNDN);
-        mpfr_fac_ui(t.v, static_cast<unsigned long>(2 * k), MPFR_RNDN);
-        mpfr_div(x.v, x.v, t.v, MPFR_RNDN);
-        if (k == 1)
-            mpfr_div_2ui(x.v, x.v, 1, MPFR_RNDN); // 1.2337 does not fit: stored halved
+        series_coefficient(x.v, pi.v, 2 * k, k == 1); // 1.2337 does not fit: stored halved
         print_row(x.v);
+    }
+    std::printf("};\n\n");
+    // 1 - cos x = z (1/2 - z (1/24 - ...)), sin x = x (1 - z (1/6 - ...))
+    std::printf("// 1 / (2k)!, k = 2..5, and 1 / (2k+1)!, k = 1..4, 192 bits: the small\n"
+                "// angles' cosine and sine, in z = x^2\n"
+                "inline constexpr std::uint64_t kSmallCosCoefficients[4][3] = {\n");
+    for (int k = 2; k <= 5; ++k) {
+        mpfr_fac_ui(t.v, static_cast<unsigned long>(2 * k), MPFR_RNDN);
+        mpfr_ui_div(x.v, 1, t.v, MPFR_RNDN);
+        std::printf("    ");
+        print_limbs(limbs_of(x.v, 3, true));
+        std::printf(",\n");
+    }
+    std::printf("};\ninline constexpr std::uint64_t kSmallSinCoefficients[4][3] = {\n");
+    for (int k = 1; k <= 4; ++k) {
+        mpfr_fac_ui(t.v, static_cast<unsigned long>(2 * k + 1), MPFR_RNDN);
+        mpfr_ui_div(x.v, 1, t.v, MPFR_RNDN);
+        std::printf("    ");
+        print_limbs(limbs_of(x.v, 3, true));
+        std::printf(",\n");
+    }
+    std::printf("};\n\n");
+    // The middle path: the same step and series at 256 bits.
+    std::printf("// sin and cos of (j/512) pi/2, j = 0..256, 256 bits\n"
+                "inline constexpr std::uint64_t kSinCosOfStep256[257][2][4] = {\n");
+    for (int j = 0; j <= 256; ++j) {
+        step_values(y.v, t.v, pi.v, j);
+        std::printf("    {");
+        print_limbs(limbs_below_one(y.v, 4));
+        std::printf(", ");
+        print_limbs(limbs_below_one(t.v, 4));
+        std::printf("},\n");
+    }
+    std::printf("};\n\n");
+    std::printf("// (pi/2)^(2k+1) / (2 (2k+1)!), k = 0..11, and (pi/2)^(2k) / (2k)!, k = 1..11\n"
+                "// (the first halved), 256 bits\n"
+                "inline constexpr std::uint64_t kSinCoefficients256[12][4] = {\n");
+    for (int k = 0; k <= 11; ++k) {
+        series_coefficient(x.v, pi.v, 2 * k + 1, true);
+        std::printf("    ");
+        print_limbs(limbs_of(x.v, 4, true));
+        std::printf(",\n");
+    }
+    std::printf("};\ninline constexpr std::uint64_t kCosCoefficients256[11][4] = {\n");
+    for (int k = 1; k <= 11; ++k) {
+        series_coefficient(x.v, pi.v, 2 * k, k == 1);
+        std::printf("    ");
+        print_limbs(limbs_of(x.v, 4, true));
+        std::printf(",\n");
     }
     std::printf("};\n\n} // namespace paletrix::constants\n\n#endif\n");
     return 0;

@@ -5,6 +5,8 @@
 // path, each step's error against the bound its rounding test uses.
 #include "atan2_fast.h"
 #include "extended.h"
+#include "hsi_back_model.h"
+#include "hsi_exact_records.h"
 #include "mpfr_ieee.h"
 #include "test_support.h"
 #include "transcendental.h"
@@ -16,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -476,11 +480,20 @@ bool check_sincos(double angle, const Mode &m, long long &fast_undecided)
     const paletrix::SinCos got = paletrix::sincos_64(angle, m.rounding);
     bool ok = equals(got.sin, sine.get()) && equals(got.cos, cosine.get());
     if (std::fabs(angle) >= 0x1p-32) {
+        // the path sincos_64 takes first: the small angles' below 2^-18
         paletrix::SinCos fast;
-        if (paletrix::sincos_64_fast(angle, m.rounding, fast))
+        const bool decided = std::fabs(angle) < 0x1p-18 ? paletrix::sincos_64_small(angle, m.rounding, fast)
+                                                        : paletrix::sincos_64_fast(angle, m.rounding, fast);
+        if (decided) {
             ok = ok && equals(fast.sin, sine.get()) && equals(fast.cos, cosine.get());
-        else
+        } else {
             ++fast_undecided;
+            // then the middle path's, which decides every angle found so far
+            paletrix::SinCos middle;
+            ok = ok && (std::fabs(angle) < 0x1p-18 || (paletrix::sincos_64_middle(angle, m.rounding, middle) &&
+                                                         equals(middle.sin, sine.get()) &&
+                                                         equals(middle.cos, cosine.get())));
+        }
         const paletrix::SinCos accurate = paletrix::sincos_64_accurate(angle, m.rounding);
         ok = ok && equals(accurate.sin, sine.get()) && equals(accurate.cos, cosine.get());
     }
@@ -561,6 +574,53 @@ TEST(SinCosOracle, RandomAndHardAngles)
     }
     EXPECT_EQ(failures, 0);
     std::printf("%zu angles, fast path undecided for %lld\n", angles.size(), undecided);
+}
+
+struct HardCase {
+    std::uint64_t angle;
+    bool cosine, nearest;
+    double distance;
+    const char *family;
+};
+const HardCase kHardCases[] = {
+#include "hard_cases.h"
+};
+
+// The search's hues, both signs, in every mode: both paths against MPFR,
+// and how many each family leaves to the accurate path.
+TEST(SinCosOracle, HardCases)
+{
+    EXPECT_GT(std::size(kHardCases), 200u);
+    long long failures = 0;
+    std::map<std::string, std::pair<long long, long long>> open_by_family; // undecided, checked
+    for (const HardCase &c : kHardCases) {
+        const double angle = std::bit_cast<double>(c.angle);
+        for (double signed_angle : {angle, -angle})
+            for (const Mode &m : kModes) {
+                long long undecided = 0;
+                if (!check_sincos(signed_angle, m, undecided))
+                    ++failures;
+                auto &counts = open_by_family[c.family];
+                counts.first += undecided;
+                ++counts.second;
+            }
+    }
+    EXPECT_EQ(failures, 0);
+    for (const auto &[family, counts] : open_by_family)
+        std::printf("%s: fast path open for %lld of %lld\n", family.c_str(), counts.first, counts.second);
+}
+
+// The records built to show one unit of the sine or cosine: their pinned
+// bytes are the model's.
+TEST(HsiOracle, ExactRecordsAreTheModels)
+{
+    for (const ExactRecord &r : kExactRecords) {
+        const std::array<int, 3> expected = {r.red, r.green, r.blue};
+        EXPECT_EQ(model_back(std::bit_cast<double>(r.hue), std::bit_cast<double>(r.saturation),
+                             std::bit_cast<double>(r.intensity), kModes[r.mode].mpfr),
+                  expected)
+            << kModes[r.mode].name << " hue " << describe(std::bit_cast<double>(r.hue));
+    }
 }
 
 // The product of a 64-bit significand and a double, rounded once: ties,
