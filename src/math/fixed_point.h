@@ -12,6 +12,12 @@
 #include <cstddef>
 #include <cstdint>
 
+// 128-bit integers where the target multiplies 64 x 64 -> 128 bits itself;
+// WebAssembly would call a 128 x 128-bit helper for every product.
+#if defined(__SIZEOF_INT128__) && !defined(__wasm__)
+#  define PALETRIX_NATIVE_128 1
+#endif
+
 namespace paletrix::fixed {
 
 struct Wide {
@@ -20,7 +26,7 @@ struct Wide {
 
 constexpr inline Wide mul_64x64(std::uint64_t a, std::uint64_t b)
 {
-#if defined(__SIZEOF_INT128__)
+#if defined(PALETRIX_NATIVE_128)
     __extension__ typedef unsigned __int128 U128;
     const U128 p = static_cast<U128>(a) * b;
     return {static_cast<std::uint64_t>(p), static_cast<std::uint64_t>(p >> 64)};
@@ -225,7 +231,7 @@ constexpr inline Fixed<N> top_of(const Fixed<M> &x)
     return r;
 }
 
-#if defined(__SIZEOF_INT128__)
+#if defined(PALETRIX_NATIVE_128)
 // Two limbs in one native 128-bit integer, where the target has one: the
 // same results as the templates above, in a few instructions each.
 __extension__ typedef unsigned __int128 Native128;
