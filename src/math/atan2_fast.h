@@ -69,15 +69,6 @@ inline constexpr double kAssemblyError = 0x1p-70; // to the angle
 inline constexpr double kAngleError = 0x1p-68;
 static_assert(kTableError + kReductionError + kPolynomialError * (1.0 + 0x1p-17) + kAssemblyError <= kAngleError);
 
-// a as hi + lo, hi of 45 bits and lo of 8 (Veltkamp), so that c = j/256
-// times either is exact.
-inline DoubleDouble split_for_step(double a)
-{
-    const double scaled = 257.0 * a;
-    const double hi = scaled - (scaled - a);
-    return {hi, a - hi};
-}
-
 struct Reduced {
     int step;          // j
     double t_hi, t_lo; // t_hi of 26 bits
@@ -89,7 +80,8 @@ inline Reduced reduce(double a, double b)
     constexpr double kToInteger = 0x1.8p52; // adding it rounds to an integer in the low bits
     const double shifted = (a / b) * (256.0 - 0x1p-12) + kToInteger;
     const double c = (shifted - kToInteger) * 0x1p-8;
-    const DoubleDouble a_parts = split_for_step(a), b_parts = split_for_step(b);
+    // hi of 45 bits and lo of 8, so that c = j/256 times either is exact.
+    const DoubleDouble a_parts = dd::split<8>(a), b_parts = dd::split<8>(b);
     const double n_hi = a - c * b_parts.hi; // exact: Sterbenz, or a for j = 0
     const double n_lo = -(c * b_parts.lo);  // exact
     const DoubleDouble d = dd::fast_two_sum(b, c * a_parts.hi);

@@ -69,12 +69,7 @@ constexpr std::uint32_t kAccurateTerms = 38;
 // From here on cos(pi/2 f) is within a quarter unit of the 64th bit below 1.
 constexpr int kCosineNextToOneShift = 34;
 
-template <int N>
-struct Reduced {
-    Fixed<N> fraction; // |f| at 2^-64N
-    unsigned quadrant;
-    bool negative; // f < 0
-};
+using sincos_parts::Reduced;
 
 // |x| 2/pi, with 2/pi cut to C limbs, f to F limbs.
 template <int C, int F>
@@ -256,16 +251,6 @@ sincos_parts::SmallApproximation small_angle_of(const Decomposed &x)
     return out;
 }
 
-// c[first] - z (c[first+1] - z (...)) to 256 bits, with the inner terms
-// shorter where their weight allows: from z^8 on (weight 2^-144 or less)
-// at 128 bits, from z^4 on at 192, each cut or truncation reaching the
-// result below 2^-260.
-template <int N>
-Fixed<N> top(const Fixed<4> &x)
-{
-    return fixed::top_of<N>(x);
-}
-
 template <int N>
 Fixed<N + 1> widen(const Fixed<N> &x)
 {
@@ -276,19 +261,23 @@ Fixed<N + 1> widen(const Fixed<N> &x)
     return r;
 }
 
+// c[first] - z (c[first+1] - z (...)) to 256 bits, with the inner terms
+// shorter where their weight allows: from z^8 on (weight 2^-144 or less)
+// at 128 bits, from z^4 on at 192, each cut or truncation reaching the
+// result below 2^-260.
 template <std::size_t Count>
 Fixed<4> horner_256(const std::uint64_t (&c)[Count][4], int first, const Fixed<4> &z)
 {
     const auto coefficient = [&c](int k) { return fixed::from_limbs(c[k]); };
     int k = static_cast<int>(Count) - 1;
-    const Fixed<2> z2 = top<2>(z);
-    Fixed<2> p2 = top<2>(coefficient(k));
+    const Fixed<2> z2 = fixed::top_of<2>(z);
+    Fixed<2> p2 = fixed::top_of<2>(coefficient(k));
     for (--k; k >= first + 8; --k)
-        p2 = fixed::sub(top<2>(coefficient(k)), fixed::mul(z2, p2));
-    const Fixed<3> z3 = top<3>(z);
+        p2 = fixed::sub(fixed::top_of<2>(coefficient(k)), fixed::mul(z2, p2));
+    const Fixed<3> z3 = fixed::top_of<3>(z);
     Fixed<3> p3 = widen(p2);
     for (; k >= first + 4; --k)
-        p3 = fixed::sub(top<3>(coefficient(k)), fixed::mul(z3, p3));
+        p3 = fixed::sub(fixed::top_of<3>(coefficient(k)), fixed::mul(z3, p3));
     Fixed<4> p = widen(p3);
     for (; k >= first; --k)
         p = fixed::sub(coefficient(k), fixed::mul(z, p));
@@ -322,21 +311,13 @@ namespace sincos_parts {
 
 // The pieces for the tests; the paths call the functions above, which the
 // compiler inlines.
-Reduced reduce_fast(const Decomposed &x)
-{
-    const paletrix::Reduced<3> r = reduce<4, 3>(x);
-    return {r.fraction, r.quadrant, r.negative};
-}
+Reduced<3> reduce_fast(const Decomposed &x) { return reduce<4, 3>(x); }
 Fixed<2> sine_series(const Fixed<2> &z) { return sine_series_of(z); }
 Fixed<2> cosine_series(const Fixed<2> &z) { return cosine_series_of(z); }
 Pair step_approximation(const Fixed<3> &fraction) { return step_of(fraction); }
 bool first_step_approximation(const Fixed<3> &fraction, Pair &out) { return first_step_of(fraction, out); }
 SmallApproximation small_angle_approximation(const Decomposed &x) { return small_angle_of(x); }
-MiddleReduced reduce_middle(const Decomposed &x)
-{
-    const paletrix::Reduced<6> r = reduce<7, 6>(x);
-    return {r.fraction, r.quadrant, r.negative};
-}
+Reduced<6> reduce_middle(const Decomposed &x) { return reduce<7, 6>(x); }
 Fixed<4> middle_sine_series(const Fixed<4> &z) { return middle_sine_of(z); }
 Fixed<4> middle_cosine_series(const Fixed<4> &z) { return middle_cosine_of(z); }
 bool middle_approximation(const Fixed<6> &fraction, MiddlePair &out) { return middle_of(fraction, out); }

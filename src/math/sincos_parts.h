@@ -11,16 +11,19 @@
 
 namespace paletrix::sincos_parts {
 
-// |angle| 2/pi = k + f with |f| <= 1/2, f to 192 bits. 2/pi is cut to 256
-// bits (below by under 2^-256, times |angle| < 2^63: under 2^-193) and the
-// window drops the bits below 2^-192: |f| is within 2 units of 2^-192.
+// |angle| 2/pi = k + f with |f| <= 1/2, f to 64 N bits.
+template <int N>
 struct Reduced {
-    fixed::Fixed<3> fraction; // |f| at 2^-192
+    fixed::Fixed<N> fraction; // |f| at 2^-64N
     unsigned quadrant;        // k mod 4
     bool negative;            // f < 0
 };
+
+// The fast path's f to 192 bits. 2/pi is cut to 256 bits (below by under
+// 2^-256, times |angle| < 2^63: under 2^-193) and the window drops the
+// bits below 2^-192: |f| is within 2 units of 2^-192.
 inline constexpr std::uint64_t kReductionError = 2; // units of 2^-192
-Reduced reduce_fast(const Decomposed &x);
+Reduced<3> reduce_fast(const Decomposed &x);
 
 // sin(pi/2 d) / (2 d) and cos(pi/2 d) for z = d^2 < 2^-18, at 2^-128.
 // The terms from z^2 on are formed with 64-bit z and coefficients: each cut
@@ -101,12 +104,7 @@ SmallApproximation small_angle_approximation(const Decomposed &x);
 inline constexpr std::uint64_t kMiddleSeriesError = 32;
 inline constexpr std::uint64_t kMiddleError = 128;
 inline constexpr std::uint64_t kMiddleReductionError = 2; // units of 2^-384
-struct MiddleReduced {
-    fixed::Fixed<6> fraction; // |f| at 2^-384
-    unsigned quadrant;
-    bool negative;
-};
-MiddleReduced reduce_middle(const Decomposed &x);
+Reduced<6> reduce_middle(const Decomposed &x); // |f| at 2^-384
 fixed::Fixed<4> middle_sine_series(const fixed::Fixed<4> &z);
 fixed::Fixed<4> middle_cosine_series(const fixed::Fixed<4> &z);
 struct MiddlePair {

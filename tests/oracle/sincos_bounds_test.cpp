@@ -261,7 +261,7 @@ TEST(SinCosBounds, ReductionOverEveryBinade)
         mpfr_mul(product.get(), product.get(), two_over_pi.get(), MPFR_RNDN);
         mpfr_rint(k.get(), product.get(), MPFR_RNDN);
         mpfr_sub(f.get(), product.get(), k.get(), MPFR_RNDN);
-        const parts::Reduced r = parts::reduce_fast(paletrix::decompose(angle));
+        const parts::Reduced<3> r = parts::reduce_fast(paletrix::decompose(angle));
         mpfr_fmod_ui(k.get(), k.get(), 4, MPFR_RNDN);
         if (mpfr_sgn(k.get()) < 0)
             mpfr_add_ui(k.get(), k.get(), 4, MPFR_RNDN);
