@@ -9,41 +9,55 @@
 # add_subdirectory; installs each product and builds a host against the
 # installed package; builds, lists and checks the release archives; then runs each
 # fuzz target for PALETRIX_FUZZ_SECONDS (default 60).
+# Every step runs, whatever failed before it; the run ends with the list of
+# the steps that failed.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/scripts/common.sh"
 
 tree_options=(-DPALETRIX_WERROR=ON)
+failed=()
+
+# step NAME COMMAND...: runs the command in a subshell (so that a helper's
+# die ends only this step) and notes NAME if it fails.
+step() {
+    local name=$1
+    shift
+    if ! ("$@"); then
+        echo "== FAILED: $name" >&2
+        failed+=("$name")
+    fi
+}
+
 install_build_packages
 install_fuzz_packages
 install_binding_packages
 install_emulator_packages
 install_wasm_packages
 install_js_packages
-build_tree native
-build_tree native-sanitize
-build_tree native-tsan
-build_tree win32
-build_tree win64
-build_tree aarch64
-build_tree wasm
-build_tree fuzz
+for tree in native native-sanitize native-tsan win32 win64 aarch64 wasm fuzz; do
+    step "build build/$tree" build_tree "$tree"
+done
 check_wine
 
-status=0
 for tree in native native-sanitize native-tsan win32 win64 aarch64 wasm; do
     echo "== tests: build/$tree"
-    ctest --test-dir "$root/build/$tree" --output-on-failure --parallel "$jobs" || status=1
+    step "tests of build/$tree" ctest --test-dir "$root/build/$tree" --output-on-failure --parallel "$jobs"
 done
 echo "== tests: build/native under qemu-x86_64"
-qemu-x86_64 "$root/build/native/bin/paletrix_tests" --gtest_brief=1 || status=1
-check_bitness_errors || status=1
-check_subproject || status=1
+step "build/native under qemu-x86_64" qemu-x86_64 "$root/build/native/bin/paletrix_tests" --gtest_brief=1
+step "the example host given the other bitness's DLL" check_bitness_errors
+step "paletrix as a subproject" check_subproject
 for tree in native win32 win64 aarch64; do
-    check_installed_package "$tree" || status=1
-    package_tree "$tree" || status=1
+    step "installed package of build/$tree" check_installed_package "$tree"
+    step "release archive of build/$tree" package_tree "$tree"
 done
 for target in fuzz_forward fuzz_back; do
-    run_fuzzer "$target" "${PALETRIX_FUZZ_SECONDS:-60}" || status=1
+    step "$target" run_fuzzer "$target" "${PALETRIX_FUZZ_SECONDS:-60}"
 done
-[ $status -eq 0 ] && echo "all tests passed" || echo "some tests FAILED" >&2
-exit $status
+if [ ${#failed[@]} -eq 0 ]; then
+    echo "all tests passed"
+    exit 0
+fi
+echo "some tests FAILED, in ${#failed[@]} steps:" >&2
+printf '  %s\n' "${failed[@]}" >&2
+exit 1

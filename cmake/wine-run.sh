@@ -4,7 +4,9 @@
 # build/wine-prefix for 32-bit programs, build/wine64-prefix (created by the
 # 64-bit loader, so that it is a 64-bit prefix) for 64-bit ones. `--win64`
 # first picks the 64-bit side for a program named without its file.
-# The program's exit code is Wine's exit code.
+# The program's exit code is Wine's, except where Wine reports an unhandled
+# exception: its exit code is then not to be trusted (it has been 0), so the
+# run fails with 134 whatever Wine returned.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -53,4 +55,15 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     ) 9>"$WINEPREFIX.lock"
 fi
 
-exec "$loader" "$@"
+# Wine's own report of a crash goes to standard error: kept in a file to be
+# read once the program has ended, and passed on.
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
+status=0
+"$loader" "$@" 2>"$errors" || status=$?
+cat "$errors" >&2
+if grep -q '^wine: Unhandled exception\|^Unhandled exception: ' "$errors"; then
+    echo "wine-run: $1 crashed (an unhandled exception; Wine's exit code was $status)" >&2
+    exit 134
+fi
+exit $status

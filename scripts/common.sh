@@ -86,12 +86,12 @@ install_js_packages() {
         die "npm ci in bindings/js failed"
 }
 
-# Options every tree is configured with, also a tree configured before
-# (test.sh: warnings as errors).
-tree_options=()
+# Options every tree is configured with, also a tree configured before:
+# warnings as errors only where test.sh asks, never cached for build.sh.
+tree_options=(-DPALETRIX_WERROR=OFF)
 
-# build_tree NAME: configures (once, or every time with tree_options) and
-# builds build/NAME.
+# build_tree NAME: configures (again, with tree_options) and builds
+# build/NAME.
 build_tree() {
     local name=$1 dir="$root/build/$1" options=() compilers=()
     case "$name" in
@@ -106,10 +106,8 @@ build_tree() {
               compilers=(CC=clang CXX=clang++) ;;
         *) die "unknown build tree $name" ;;
     esac
-    if [ ! -f "$dir/CMakeCache.txt" ] || [ ${#tree_options[@]} -gt 0 ]; then
-        env "${compilers[@]}" cmake -S "$root" -B "$dir" "${options[@]}" "${tree_options[@]}" ||
-            die "configuring build/$name failed"
-    fi
+    env "${compilers[@]}" cmake -S "$root" -B "$dir" "${options[@]}" "${tree_options[@]}" ||
+        die "configuring build/$name failed"
     cmake --build "$dir" --parallel "$jobs" || die "building build/$name failed"
 }
 
