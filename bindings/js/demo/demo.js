@@ -56,11 +56,35 @@ function swatch(rgb, title) {
     return node;
 }
 
+// On a narrow screen the table's cells stack, each labelled with its column.
+const headings = [...document.querySelectorAll('#models thead th')].map((heading) => heading.textContent);
+for (const row of document.querySelectorAll('#models tbody tr'))
+    [...row.cells].forEach((cell, at) => { cell.dataset.label = headings[at]; });
+
 const inputs = Object.fromEntries(channels.map((name) => [name, document.getElementById(name)]));
 const picker = document.getElementById('colour');
+const messages = Object.fromEntries(channels.map((name) => [name, document.getElementById(`${name}-message`)]));
 
+// Why a channel's field is not a channel, or undefined if it is. A number
+// field's value is empty for text that is not a number (badInput).
+function problemWith(input) {
+    if (input.validity.badInput) return 'Not a number.';
+    if (input.value === '') return 'Empty.';
+    const value = Number(input.value);
+    if (!Number.isInteger(value)) return 'Not a whole number.';
+    if (value < 0 || value > 255) return 'Out of range.';
+    return undefined;
+}
+
+function showProblem(name, problem) {
+    messages[name].textContent = problem ? `${problem} Allowed: a whole number 0..255.` : '';
+    if (problem) inputs[name].setAttribute('aria-invalid', 'true');
+    else inputs[name].removeAttribute('aria-invalid');
+}
+
+// The fields are left as typed: rewriting the one being typed in would
+// drop the point of a half-typed "1.".
 function showColour(rgb) {
-    for (const name of channels) inputs[name].value = rgb[name];
     picker.value = hex(rgb);
     document.getElementById('picked').style.background = hex(rgb);
     for (const { id, to, back } of models) {
@@ -73,26 +97,29 @@ function showColour(rgb) {
         const moved = channels.filter((name) => returned[name] !== rgb[name]);
         const difference = row.querySelector('.difference');
         difference.className = `difference ${moved.length ? 'moved' : 'exact'}`;
+        // A no-break space keeps each channel's step on one line.
         difference.textContent = moved.length
-            ? moved.map((name) => `${name} ${returned[name] - rgb[name] > 0 ? '+' : '−'}${Math.abs(returned[name] - rgb[name])}`).join(', ')
+            ? moved.map((name) => `${name}\u00a0${returned[name] - rgb[name] > 0 ? '+' : '−'}${Math.abs(returned[name] - rgb[name])}`).join(', ')
             : 'exact';
     }
 }
 
 function fromPicker() {
     const value = parseInt(picker.value.slice(1), 16);
-    showColour({ red: value >> 16, green: (value >> 8) & 255, blue: value & 255 });
-}
-
-function fromNumbers() {
-    const rgb = {};
+    const rgb = { red: value >> 16, green: (value >> 8) & 255, blue: value & 255 };
     for (const name of channels) {
-        const value = Number(inputs[name].value);
-        // Half-typed input stays as it is until it is a channel again.
-        if (inputs[name].value === '' || !Number.isInteger(value) || value < 0 || value > 255) return;
-        rgb[name] = value;
+        inputs[name].value = rgb[name];
+        showProblem(name, undefined);
     }
     showColour(rgb);
+}
+
+// The colour shown stays the last good one until every field is a channel.
+function fromNumbers() {
+    const problems = channels.map((name) => problemWith(inputs[name]));
+    channels.forEach((name, at) => showProblem(name, problems[at]));
+    if (problems.some((problem) => problem)) return;
+    showColour(Object.fromEntries(channels.map((name) => [name, Number(inputs[name].value)])));
 }
 
 picker.addEventListener('input', fromPicker);
