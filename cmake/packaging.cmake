@@ -1,8 +1,8 @@
 # Release archives: a ZIP for each Windows target, a TGZ for Linux, each
 # holding what `cmake --install --strip` lays out: the library, the header,
 # the CMake (and pkg-config) package, the bindings, and a README of the
-# installed tree with the licence and the ABI contract. The README and the
-# licence are also at the archive's top.
+# installed tree with the licence, the ABI contract and the conversions'
+# rules. The README and the licence are also at the archive's top.
 if(WIN32)
     if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
         set(_system win32)
@@ -35,7 +35,7 @@ configure_file("${PROJECT_SOURCE_DIR}/cmake/archive-README.md.in"
                "${CMAKE_CURRENT_BINARY_DIR}/archive-top/README.md" @ONLY)
 configure_file("${PROJECT_SOURCE_DIR}/LICENSE" "${CMAKE_CURRENT_BINARY_DIR}/archive-top/LICENSE" COPYONLY)
 install(FILES "${CMAKE_CURRENT_BINARY_DIR}/archive-top/README.md" "${PROJECT_SOURCE_DIR}/LICENSE"
-              "${PROJECT_SOURCE_DIR}/docs/abi.md"
+              "${PROJECT_SOURCE_DIR}/docs/abi.md" "${PROJECT_SOURCE_DIR}/docs/models.md"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/paletrix")
 
 # The bindings, without their tests.

@@ -226,7 +226,7 @@ check_archive() {
     mkdir -p "$work"
     (cd "$work" && cmake -E tar xf "$archive") || die "cannot unpack $archive"
     top=$(echo "$work"/paletrix-*)
-    for file in README.md LICENSE include/paletrix.h share/doc/paletrix/abi.md \
+    for file in README.md LICENSE include/paletrix.h share/doc/paletrix/abi.md share/doc/paletrix/models.md \
             share/paletrix/bindings/python/paletrix/__init__.py share/paletrix/bindings/python/pyproject.toml \
             share/paletrix/bindings/dotnet/Paletrix.cs share/paletrix/bindings/pascal/paletrix.pas \
             share/paletrix/bindings/pascal/build-win32-fpc.sh; do

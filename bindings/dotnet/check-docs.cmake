@@ -1,18 +1,15 @@
 # Fails unless the documents show the C# code as it is, and their snippets
-# work: docs/abi.md holds Paletrix.cs word for word; the README's Demo.cs,
-# with docs/abi.md's Demo.exe.config beside it, runs under Mono against a
-# directory that holds only libpaletrix.so.0 and prints what its comments
-# say; docs/abi.md's .NET resolver compiles (against NativeLibraryStub.cs).
+# work: docs/abi.md's copy of Paletrix.cs has the file's code (its comments
+# and indentation may differ); the README's Demo.cs, with docs/abi.md's
+# Demo.exe.config beside it, runs under Mono against a directory that holds
+# only libpaletrix.so.0 and prints what its comments say; docs/abi.md's .NET
+# resolver compiles (against NativeLibraryStub.cs).
 #     cmake -DDECLARATIONS=Paletrix.cs -DDOCUMENT=abi.md -DREADME=README.md
 #           -DWORK=dir -DSONAME_DIR=dir -P check-docs.cmake
 cmake_minimum_required(VERSION 3.20)
 file(READ "${DECLARATIONS}" declarations)
 file(READ "${DOCUMENT}" document)
 file(READ "${README}" readme)
-string(FIND "${document}" "```csharp\n${declarations}```\n" at)
-if(at EQUAL -1)
-    message(FATAL_ERROR "${DOCUMENT} does not show ${DECLARATIONS} as it is")
-endif()
 
 # snippet(OUT TEXT LANGUAGE KEY): the first fenced LANGUAGE block of TEXT that holds KEY.
 function(snippet out text language key)
@@ -36,6 +33,29 @@ function(snippet out text language key)
     endwhile()
 endfunction()
 
+# code_of(OUT TEXT): what a compiler reads of C# TEXT, line by line: without
+# // comments (outside strings), indentation, trailing blanks and empty lines.
+function(code_of out text)
+    set(code "")
+    while(NOT text STREQUAL "")
+        string(FIND "${text}" "\n" end)
+        if(end EQUAL -1)
+            set(line "${text}")
+            set(text "")
+        else()
+            string(SUBSTRING "${text}" 0 ${end} line)
+            math(EXPR end "${end} + 1")
+            string(SUBSTRING "${text}" ${end} -1 text)
+        endif()
+        string(REGEX REPLACE "^(([^\"/]|\"([^\"\\]|\\\\.)*\"|/[^/\"])*)//.*$" "\\1" line "${line}")
+        string(STRIP "${line}" line)
+        if(NOT line STREQUAL "")
+            string(APPEND code "${line}\n")
+        endif()
+    endwhile()
+    set(${out} "${code}" PARENT_SCOPE)
+endfunction()
+
 # run(COMMAND...): runs a command, failing with its output if it fails;
 # its output in `output`.
 function(run)
@@ -47,6 +67,15 @@ function(run)
 endfunction()
 
 file(MAKE_DIRECTORY "${WORK}")
+snippet(shown "${document}" csharp "public static class Paletrix")
+code_of(shown_code "${shown}")
+code_of(file_code "${declarations}")
+if(NOT shown_code STREQUAL file_code)
+    file(WRITE "${WORK}/shown.code" "${shown_code}")
+    file(WRITE "${WORK}/file.code" "${file_code}")
+    message(FATAL_ERROR "${DOCUMENT} does not show the code of ${DECLARATIONS} as it is: "
+                        "diff ${WORK}/file.code ${WORK}/shown.code")
+endif()
 snippet(demo "${readme}" csharp "static class Demo")
 snippet(config "${document}" xml "<dllmap")
 snippet(resolver "${document}" csharp "SetDllImportResolver(")
