@@ -187,12 +187,17 @@ check_subproject() {
 }
 
 # check_bitness_errors: each Windows example host given the other bitness's
-# DLL says which DLL it needs, after the loader's own reason.
+# DLL says which DLL it needs, after the loader's own reason; the README's
+# host, built by the tree's compiler, gives the loader's reason.
 check_bitness_errors() {
-    local own other
-    echo "== the example host given the DLL of the other bitness"
+    local own other compiler
+    echo "== the example hosts given the DLL of the other bitness"
     for own in 32 64; do
         other=$((96 - own))
+        compiler=$(sed -n 's/^CMAKE_C_COMPILER:[A-Z]*=//p' "$root/build/win$own/CMakeCache.txt")
+        cmake -DCOMPILER="$compiler" -DEMULATOR="$root/cmake/wine-run.sh" -DCASES=other \
+            -DLIBRARY="$root/build/win$other/bin/paletrix.dll" -DWORK="$root/build/win$own/readme-host-other" \
+            -P "$root/examples/check-readme-host.cmake" || return 1
         cmake -DPROGRAM="$root/build/win$own/bin/paletrix-convert.exe" -DEMULATOR="$root/cmake/wine-run.sh" \
             -DLIBRARY="$root/build/win$other/bin/paletrix.dll" -DWORK="$root/build/win$own/bitness-error" \
             -DEXPECT="^cannot load paletrix\\.dll: error 193: [^
