@@ -223,12 +223,25 @@ package_tree() {
     done
 }
 
+# readme_commands DOCUMENT KEY WORK PLACEHOLDER=VALUE: runs the commands of the
+# document's sh block that holds KEY in WORK, a copy of examples/linked with
+# its main.c also as my_host.c, the placeholder and <paletrix>, the
+# repository, put in.
+readme_commands() {
+    echo "  $(basename "$1")'s commands with $2, in ${3#"$root/"}:"
+    cmake -DDOCUMENT="$1" -DKEY="$2" -DWORK="$3" -DSUBSTITUTE="$4;<paletrix>=$root" \
+        -P "$root/examples/check-doc-commands.cmake" 2>&1 | sed 's/^/    /'
+    [ "${PIPESTATUS[0]}" -eq 0 ]
+}
+
 # check_archive TREE ARCHIVE: the archive holds the library, the header, the
 # bindings and its README at the top; its binaries carry no debug
-# information; natively, the Python module unpacked from it finds the
-# library beside it in the tree, with no variable set.
+# information; its README's CMake commands build examples/linked against it
+# (with the repository's toolchain file for a cross build), which runs;
+# natively, so do its pkg-config commands, and the Python module unpacked
+# from it finds the library beside it in the tree, with no variable set.
 check_archive() {
-    local tree=$1 archive=$2 work="$root/build/$1/archive-check" top file binaries=() sections
+    local tree=$1 archive=$2 work="$root/build/$1/archive-check" top file binaries=() sections host
     rm -rf "$work"
     mkdir -p "$work"
     (cd "$work" && cmake -E tar xf "$archive") || die "cannot unpack $archive"
@@ -255,7 +268,14 @@ check_archive() {
         fi
         echo "  ${file#"$top/"}: $(wc -c <"$file") bytes, no debug sections"
     done
+    host=paletrix-linked
+    case "$tree" in win32 | win64) host=paletrix-linked.exe ;; esac
+    readme_commands "$top/README.md" "cmake --build build" "$work/cmake-host" "<this folder>=$top" ||
+        return 1
+    run_in "$tree" "$work/cmake-host/build/$host" || return 1
     if [ "$tree" = native ]; then
+        readme_commands "$top/README.md" "pkg-config --cflags --libs paletrix" "$work/pkg-config-host" \
+            "<this folder>=$top" || return 1
         (cd / && env -u PALETRIX_LIBRARY -u LD_LIBRARY_PATH PYTHONPATH="$top/share/paletrix/bindings/python" \
             python3 -c 'import paletrix, sys
 assert paletrix.library_path == sys.argv[1], paletrix.library_path
