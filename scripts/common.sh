@@ -144,31 +144,35 @@ run_in() {
 }
 
 # check_installed_package TREE: installs build/TREE into build/TREE-install,
-# builds examples/linked against that package (find_package, the import
-# library on Windows) and runs it.
+# builds examples/linked against that package (find_package with the prefix
+# as CMAKE_PREFIX_PATH, the import library on Windows) and runs it; on Linux
+# also with pkg-config: natively with the README's commands as they are.
 check_installed_package() {
     local tree=$1 prefix="$root/build/$1-install" consumer="$root/build/linked-$1" options=()
-    local toolchain
+    local toolchain flags
     toolchain=$(toolchain_of "$tree")
     [ -z "$toolchain" ] || options=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
     echo "== installed package: build/$tree"
-    rm -rf "$prefix"
+    rm -rf "$prefix" "$consumer"
     # Stripped, as the release archives hold it.
     cmake --install "$root/build/$tree" --prefix "$prefix" --strip >/dev/null || die "installing build/$tree failed"
     cmake -S "$root/examples/linked" -B "$consumer" "${options[@]}" \
-        -Dpaletrix_DIR="$prefix/lib/cmake/paletrix" >/dev/null || die "the consumer of build/$tree does not configure"
+        -DCMAKE_PREFIX_PATH="$prefix" >/dev/null || die "the consumer of build/$tree does not configure"
     cmake --build "$consumer" >/dev/null || die "the consumer of build/$tree does not build"
     case "$tree" in
         win32 | win64) run_in "$tree" "$consumer/paletrix-linked.exe" ;;
+        native)
+            run_in "$tree" "$consumer/paletrix-linked" || return 1
+            readme_commands "$root/README.md" "pkg-config --cflags --libs paletrix" "$consumer/pkg-config" \
+                "DIR/=$prefix/"
+            ;;
         *)
             run_in "$tree" "$consumer/paletrix-linked" || return 1
-            # The same host, built from the pkg-config file alone.
-            local flags compiler=cc
-            [ "$tree" != aarch64 ] || compiler=aarch64-linux-gnu-gcc
+            # The same host, built from the pkg-config file alone by the cross compiler.
             flags=$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs paletrix) ||
                 die "pkg-config does not find the installed paletrix.pc"
             # shellcheck disable=SC2086
-            "$compiler" "$root/examples/linked/main.c" $flags -Wl,-rpath,"$prefix/lib" \
+            aarch64-linux-gnu-gcc "$root/examples/linked/main.c" $flags -Wl,-rpath,"$prefix/lib" \
                 -o "$consumer/paletrix-linked-pc" &&
                 run_in "$tree" "$consumer/paletrix-linked-pc"
             ;;
