@@ -7,7 +7,8 @@
 # qemu-aarch64, the WebAssembly module and its npm package in Node and in
 # headless Chromium; builds a host that takes paletrix in with
 # add_subdirectory; installs each product and builds a host against the
-# installed package; builds, lists and checks the release archives; then runs each
+# installed package; builds, lists and checks the release archives (their
+# README's commands run against each); then runs each
 # fuzz target for PALETRIX_FUZZ_SECONDS (default 60).
 # Every step runs, whatever failed before it; the run ends with the list of
 # the steps that failed.

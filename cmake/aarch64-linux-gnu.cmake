@@ -16,6 +16,9 @@ if(NOT PALETRIX_QEMU)
 endif()
 
 set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
+# The prefixes given as -DCMAKE_PREFIX_PATH (a release archive, an install
+# tree) hold the target's files too: searched as they are, not under the root.
+list(APPEND CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

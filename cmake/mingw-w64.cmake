@@ -13,6 +13,9 @@ if(NOT CMAKE_C_COMPILER OR NOT CMAKE_CXX_COMPILER OR NOT CMAKE_RC_COMPILER)
 endif()
 
 set(CMAKE_FIND_ROOT_PATH /usr/${PALETRIX_MINGW_TRIPLET})
+# The prefixes given as -DCMAKE_PREFIX_PATH (a release archive, an install
+# tree) hold the target's files too: searched as they are, not under the root.
+list(APPEND CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -19,6 +19,8 @@ if(WIN32)
 ")
     set(PALETRIX_ARCHIVE_LOADING ", which a program finds beside itself: copy it there")
     set(PALETRIX_ARCHIVE_FPC_OPTION "")
+    set(PALETRIX_ARCHIVE_TOOLCHAIN ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32)
+    set(PALETRIX_ARCHIVE_PKG_CONFIG "")
 else()
     set(_system linux-${CMAKE_SYSTEM_PROCESSOR})
     set(PALETRIX_ARCHIVE_TITLE "Linux ${CMAKE_SYSTEM_PROCESSOR}")
@@ -30,6 +32,30 @@ else()
 ")
     set(PALETRIX_ARCHIVE_LOADING " (Mono and .NET look for `libpaletrix.so`), found with `LD_LIBRARY_PATH=${CMAKE_INSTALL_LIBDIR}`")
     set(PALETRIX_ARCHIVE_FPC_OPTION " -Fl${CMAKE_INSTALL_LIBDIR}")
+    set(PALETRIX_ARCHIVE_TOOLCHAIN "")
+    if(CMAKE_CROSSCOMPILING)
+        set(PALETRIX_ARCHIVE_TOOLCHAIN ${CMAKE_SYSTEM_PROCESSOR}-linux-gnu)
+    endif()
+    # The library is not where the loader looks: the host carries its folder.
+    set(PALETRIX_ARCHIVE_PKG_CONFIG "
+or with pkg-config, the host carrying the library's folder as its run path:
+
+```sh
+export PKG_CONFIG_PATH=<this folder>/${CMAKE_INSTALL_LIBDIR}/pkgconfig
+cc my_host.c $(pkg-config --cflags --libs paletrix) -Wl,-rpath,<this folder>/${CMAKE_INSTALL_LIBDIR} -o my_host
+./my_host
+```
+")
+endif()
+# Cross-built as this archive was, with the repository's toolchain file.
+if(PALETRIX_ARCHIVE_TOOLCHAIN)
+    set(PALETRIX_ARCHIVE_CMAKE_NOTE ", cross-built with the toolchain
+file of the paletrix repository (`<paletrix>` is a checkout of it; on a
+${PALETRIX_ARCHIVE_TITLE} machine itself, without it)")
+    set(PALETRIX_ARCHIVE_CMAKE_OPTIONS " \\\n    -DCMAKE_TOOLCHAIN_FILE=<paletrix>/cmake/${PALETRIX_ARCHIVE_TOOLCHAIN}.cmake")
+else()
+    set(PALETRIX_ARCHIVE_CMAKE_NOTE "")
+    set(PALETRIX_ARCHIVE_CMAKE_OPTIONS "")
 endif()
 configure_file("${PROJECT_SOURCE_DIR}/cmake/archive-README.md.in"
                "${CMAKE_CURRENT_BINARY_DIR}/archive-top/README.md" @ONLY)

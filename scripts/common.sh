@@ -142,31 +142,35 @@ run_in() {
 }
 
 # check_installed_package TREE: installs build/TREE into build/TREE-install,
-# builds examples/linked against that package (find_package, the import
-# library on Windows) and runs it.
+# builds examples/linked against that package (find_package with the prefix
+# as CMAKE_PREFIX_PATH, the import library on Windows) and runs it; on Linux
+# also with pkg-config: natively with the README's commands as they are.
 check_installed_package() {
     local tree=$1 prefix="$root/build/$1-install" consumer="$root/build/linked-$1" options=()
-    local toolchain
+    local toolchain flags
     toolchain=$(toolchain_of "$tree")
     [ -z "$toolchain" ] || options=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
     echo "== installed package: build/$tree"
-    rm -rf "$prefix"
+    rm -rf "$prefix" "$consumer"
     # Stripped, as the release archives hold it.
     cmake --install "$root/build/$tree" --prefix "$prefix" --strip >/dev/null || die "installing build/$tree failed"
     cmake -S "$root/examples/linked" -B "$consumer" "${options[@]}" \
-        -Dpaletrix_DIR="$prefix/lib/cmake/paletrix" >/dev/null || die "the consumer of build/$tree does not configure"
+        -DCMAKE_PREFIX_PATH="$prefix" >/dev/null || die "the consumer of build/$tree does not configure"
     cmake --build "$consumer" >/dev/null || die "the consumer of build/$tree does not build"
     case "$tree" in
         win32 | win64) run_in "$tree" "$consumer/paletrix-linked.exe" ;;
+        native)
+            run_in "$tree" "$consumer/paletrix-linked" || return 1
+            readme_commands "$root/README.md" "pkg-config --cflags --libs paletrix" "$consumer/pkg-config" \
+                "DIR/=$prefix/"
+            ;;
         *)
             run_in "$tree" "$consumer/paletrix-linked" || return 1
-            # The same host, built from the pkg-config file alone.
-            local flags compiler=cc
-            [ "$tree" != aarch64 ] || compiler=aarch64-linux-gnu-gcc
+            # The same host, built from the pkg-config file alone by the cross compiler.
             flags=$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs paletrix) ||
                 die "pkg-config does not find the installed paletrix.pc"
             # shellcheck disable=SC2086
-            "$compiler" "$root/examples/linked/main.c" $flags -Wl,-rpath,"$prefix/lib" \
+            aarch64-linux-gnu-gcc "$root/examples/linked/main.c" $flags -Wl,-rpath,"$prefix/lib" \
                 -o "$consumer/paletrix-linked-pc" &&
                 run_in "$tree" "$consumer/paletrix-linked-pc"
             ;;
@@ -185,12 +189,17 @@ check_subproject() {
 }
 
 # check_bitness_errors: each Windows example host given the other bitness's
-# DLL says which DLL it needs, after the loader's own reason.
+# DLL says which DLL it needs, after the loader's own reason; the README's
+# host, built by the tree's compiler, gives the loader's reason.
 check_bitness_errors() {
-    local own other
-    echo "== the example host given the DLL of the other bitness"
+    local own other compiler
+    echo "== the example hosts given the DLL of the other bitness"
     for own in 32 64; do
         other=$((96 - own))
+        compiler=$(sed -n 's/^CMAKE_C_COMPILER:[A-Z]*=//p' "$root/build/win$own/CMakeCache.txt")
+        cmake -DCOMPILER="$compiler" -DEMULATOR="$root/cmake/wine-run.sh" -DCASES=other \
+            -DLIBRARY="$root/build/win$other/bin/paletrix.dll" -DWORK="$root/build/win$own/readme-host-other" \
+            -P "$root/examples/check-readme-host.cmake" || return 1
         cmake -DPROGRAM="$root/build/win$own/bin/paletrix-convert.exe" -DEMULATOR="$root/cmake/wine-run.sh" \
             -DLIBRARY="$root/build/win$other/bin/paletrix.dll" -DWORK="$root/build/win$own/bitness-error" \
             -DEXPECT="^cannot load paletrix\\.dll: error 193: [^
@@ -216,12 +225,25 @@ package_tree() {
     done
 }
 
+# readme_commands DOCUMENT KEY WORK PLACEHOLDER=VALUE: runs the commands of the
+# document's sh block that holds KEY in WORK, a copy of examples/linked with
+# its main.c also as my_host.c, the placeholder and <paletrix>, the
+# repository, put in.
+readme_commands() {
+    echo "  $(basename "$1")'s commands with $2, in ${3#"$root/"}:"
+    cmake -DDOCUMENT="$1" -DKEY="$2" -DWORK="$3" -DSUBSTITUTE="$4;<paletrix>=$root" \
+        -P "$root/examples/check-doc-commands.cmake" 2>&1 | sed 's/^/    /'
+    [ "${PIPESTATUS[0]}" -eq 0 ]
+}
+
 # check_archive TREE ARCHIVE: the archive holds the library, the header, the
 # bindings and its README at the top; its binaries carry no debug
-# information; natively, the Python module unpacked from it finds the
-# library beside it in the tree, with no variable set.
+# information; its README's CMake commands build examples/linked against it
+# (with the repository's toolchain file for a cross build), which runs;
+# natively, so do its pkg-config commands, and the Python module unpacked
+# from it finds the library beside it in the tree, with no variable set.
 check_archive() {
-    local tree=$1 archive=$2 work="$root/build/$1/archive-check" top file binaries=() sections
+    local tree=$1 archive=$2 work="$root/build/$1/archive-check" top file binaries=() sections host
     rm -rf "$work"
     mkdir -p "$work"
     (cd "$work" && cmake -E tar xf "$archive") || die "cannot unpack $archive"
@@ -248,7 +270,14 @@ check_archive() {
         fi
         echo "  ${file#"$top/"}: $(wc -c <"$file") bytes, no debug sections"
     done
+    host=paletrix-linked
+    case "$tree" in win32 | win64) host=paletrix-linked.exe ;; esac
+    readme_commands "$top/README.md" "cmake --build build" "$work/cmake-host" "<this folder>=$top" ||
+        return 1
+    run_in "$tree" "$work/cmake-host/build/$host" || return 1
     if [ "$tree" = native ]; then
+        readme_commands "$top/README.md" "pkg-config --cflags --libs paletrix" "$work/pkg-config-host" \
+            "<this folder>=$top" || return 1
         (cd / && env -u PALETRIX_LIBRARY -u LD_LIBRARY_PATH PYTHONPATH="$top/share/paletrix/bindings/python" \
             python3 -c 'import paletrix, sys
 assert paletrix.library_path == sys.argv[1], paletrix.library_path
