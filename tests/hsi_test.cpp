@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -113,6 +114,10 @@ TEST(RgbToHsi, FollowsTheCallersRoundingMode)
           {1.2373231545430643, 108.01234497346434, 116.66666666666666},
           {1.2373231545430645, 108.01234497346435, 116.66666666666667},
           {1.2373231545430643, 108.01234497346434, 116.66666666666666}}},
+        // u = (2 - 0) - 2 is -0.0 rounding downward, which turns pi into -pi.
+        {{1, 0, 2},
+         {{3.1415926535897931, 1.4142135623730949, 1}, {-3.1415926535897936, 1.4142135623730951, 1},
+          {3.1415926535897936, 1.4142135623730951, 1}, {3.1415926535897931, 1.4142135623730949, 1}}},
     };
     for (const auto &c : cases) {
         for (int m = 0; m < 4; ++m) {
@@ -126,6 +131,52 @@ TEST(RgbToHsi, FollowsTheCallersRoundingMode)
             EXPECT_SAME_DOUBLE(out.saturation, c.by_mode[m].saturation);
             EXPECT_SAME_DOUBLE(out.intensity, c.by_mode[m].intensity);
         }
+    }
+}
+
+// The hue's range over every colour in each mode, as the documents give
+// it: pi itself only to nearest and toward zero (above it, upward); rounding
+// downward, the colours with 2 red = green + blue and blue above green get
+// u = -0.0 and so -pi, and none gets +pi.
+TEST(RgbToHsi, HueRangeInEachMode)
+{
+    constexpr double kAbovePi = 3.1415926535897936; // the double above pi
+    const struct {
+        double lowest, highest;
+        int at_minus_pi;
+    } expected[4] = {
+        {-3.139328538755877, kPi, 0},
+        {-kAbovePi, 3.1393285387558771, 16256},
+        {-3.139328538755877, kAbovePi, 0},
+        {-3.139328538755877, kPi, 0},
+    };
+    for (int m = 0; m < 4; ++m) {
+        SCOPED_TRACE(kRoundingModes[m].name);
+        double lowest = 0.0, highest = 0.0;
+        int at_minus_pi = 0, minus_pi_off_the_line = 0;
+        {
+            const RoundingMode mode(kRoundingModes[m].mode);
+            for (int r = 0; r < 256; ++r)
+                for (int g = 0; g < 256; ++g)
+                    for (int b = 0; b < 256; ++b) {
+                        const RgbColor in = {static_cast<unsigned char>(r), static_cast<unsigned char>(g),
+                                             static_cast<unsigned char>(b)};
+                        HsiColor out;
+                        paletrix().rgb_to_hsi(&in, &out);
+                        if (std::isnan(out.hue))
+                            continue;
+                        lowest = std::min(lowest, out.hue);
+                        highest = std::max(highest, out.hue);
+                        if (out.hue < -kPi + 1e-3) {
+                            ++at_minus_pi;
+                            minus_pi_off_the_line += !(2 * r == g + b && b > g);
+                        }
+                    }
+        }
+        EXPECT_SAME_DOUBLE(lowest, expected[m].lowest);
+        EXPECT_SAME_DOUBLE(highest, expected[m].highest);
+        EXPECT_EQ(at_minus_pi, expected[m].at_minus_pi);
+        EXPECT_EQ(minus_pi_off_the_line, 0);
     }
 }
 
