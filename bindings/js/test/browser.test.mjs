@@ -4,32 +4,16 @@
 // the sample's own pixels, the pinned digest inside the browser, and a
 // screenshot in build/wasm/artefacts.
 import assert from 'node:assert/strict';
-import { accessSync, constants, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { delimiter, join } from 'node:path';
+import { mkdirSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import puppeteer from 'puppeteer-core';
-
+import { launchChromium } from './chromium.mjs';
 import { startServer } from '../demo/serve.mjs';
 import { samplePixels, WIDTH, HEIGHT } from '../demo/sample.mjs';
 import { PINNED_TO_NEAREST } from './digest.mjs';
 import { installedDir, paletrix } from './support.mjs';
-
-// PALETRIX_CHROMIUM, or chromium on the PATH.
-function chromiumPath() {
-    if (process.env.PALETRIX_CHROMIUM) return process.env.PALETRIX_CHROMIUM;
-    for (const dir of (process.env.PATH ?? '').split(delimiter)) {
-        try {
-            accessSync(join(dir, 'chromium'), constants.X_OK);
-            return join(dir, 'chromium');
-        } catch {
-            // not in this one
-        }
-    }
-    throw new Error('chromium is not on the PATH (apt-get install chromium), nor set in PALETRIX_CHROMIUM');
-}
 
 let server, url, browser, page, profile;
 const pageErrors = [];
@@ -37,16 +21,7 @@ const pageErrors = [];
 before(async () => {
     ({ server, url } = await startServer({
         packageDir: installedDir, roots: { '/test/': fileURLToPath(new URL('.', import.meta.url)) } }));
-    profile = mkdtempSync(join(tmpdir(), 'paletrix-chromium-'));
-    browser = await puppeteer.launch({
-        executablePath: chromiumPath(),
-        headless: true,
-        userDataDir: profile,
-        args: ['--headless=new', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-               '--disable-component-update', '--disable-sync',
-               // Chromium refuses to run as root inside its sandbox.
-               ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
-    });
+    ({ browser, profile } = await launchChromium());
     page = await browser.newPage();
     page.on('pageerror', (error) => pageErrors.push(error.message));
     page.on('console', (message) => { if (message.type() === 'error') pageErrors.push(message.text()); });
