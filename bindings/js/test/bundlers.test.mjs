@@ -2,8 +2,9 @@
 // configuration: Vite's build and dev server, webpack, esbuild, and a plain
 // page with no bundler, each with a worker; the values each page and its
 // worker show read back in headless Chromium and checked against Node's.
+// Then the README's plain page as it shows it.
 import assert from 'node:assert/strict';
-import { createReadStream, mkdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { createReadStream, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join, resolve, sep } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -13,7 +14,7 @@ import * as vite from 'vite';
 import webpack from 'webpack';
 
 import { launchChromium } from './chromium.mjs';
-import { consumerDir, paletrix } from './support.mjs';
+import { consumerDir, installedDir, paletrix } from './support.mjs';
 
 // What every page shows: a colour and its way back on the page, another
 // colour's HSI from its worker. Both are JSON, which keeps a double's bits.
@@ -130,24 +131,40 @@ after(async () => {
     if (profile) rmSync(profile, { recursive: true, force: true });
 });
 
+// Opens a served page and resolves to what read(document) gives once
+// ready(document) holds, with no errors on the page.
+async function shownBy({ url, close }, ready, read) {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
+    try {
+        await page.goto(url);
+        await page.waitForFunction(ready, { timeout: 30000 }).catch((error) => { throw new Error(`${error.message}: ${errors}`); });
+        const shown = await page.evaluate(read);
+        assert.deepEqual(errors, []);
+        return shown;
+    } finally {
+        await page.close();
+        await close();
+    }
+}
+
 for (const [name, serve] of Object.entries(pages)) {
     test(`${name}: the page and its worker show the package's values`, async () => {
-        const { url, close } = await serve();
-        const page = await browser.newPage();
-        const errors = [];
-        page.on('pageerror', (error) => errors.push(error.message));
-        page.on('console', (message) => { if (message.type() === 'error') errors.push(message.text()); });
-        try {
-            await page.goto(url);
-            await page.waitForFunction(() => ['page', 'worker'].every((id) => document.getElementById(id).textContent),
-                                       { timeout: 30000 }).catch((error) => { throw new Error(`${error.message}: ${errors}`); });
-            const shown = await page.evaluate(() => ({ page: document.getElementById('page').textContent,
-                                                       worker: document.getElementById('worker').textContent }));
-            assert.deepEqual(shown, expected);
-            assert.deepEqual(errors, []);
-        } finally {
-            await page.close();
-            await close();
-        }
+        const shown = await shownBy(await serve(), () => ['page', 'worker'].every((id) => document.getElementById(id).textContent),
+                                    () => ({ page: document.getElementById('page').textContent,
+                                             worker: document.getElementById('worker').textContent }));
+        assert.deepEqual(shown, expected);
     });
 }
+
+test('the README\'s plain page shows what it converts', async () => {
+    const readme = readFileSync(join(installedDir, 'README.md'), 'utf8');
+    const [, block] = readme.match(/```html\n([^]*?)```/);
+    app('readme', { 'index.html': `<!doctype html>\n<link rel="icon" href="data:,">\n${block}` });
+    const served = await serveFiles(consumerDir);
+    const shown = await shownBy({ ...served, url: `${served.url}pages/readme/` }, () => document.body.textContent,
+                                () => document.body.textContent);
+    assert.equal(shown, JSON.stringify(paletrix.rgbToHsb({ r: 16, g: 32, b: 58 })));
+});

@@ -15,6 +15,8 @@ const cases = [
     ['rgbToHsb', { green: 2, blue: 3 }, TypeError, 'paletrix.rgbToHsb: expected {red, green, blue}, {r, g, b} or [red, green, blue], got an object without red'],
     ['rgbToYiq', { red: 1, blue: 3 }, TypeError, 'paletrix.rgbToYiq: expected {red, green, blue}, {r, g, b} or [red, green, blue], got an object without green'],
     ['rgbToHsi', { red: 1, g: 2, b: 3 }, TypeError, 'paletrix.rgbToHsi: expected {red, green, blue}, {r, g, b} or [red, green, blue], got an object without green, blue'],
+    ['rgbToHsb', { r: 1, green: 2, blue: 3 }, TypeError,
+     'paletrix.rgbToHsb: expected {red, green, blue}, {r, g, b} or [red, green, blue], got an object without red'],
     ['rgbToHsb', { r: 1, g: 2 }, TypeError, 'paletrix.rgbToHsb: expected {red, green, blue}, {r, g, b} or [red, green, blue], got an object without b'],
     ['rgbToHsb', { ...rgb, red: undefined }, TypeError, 'paletrix.rgbToHsb: red must be a number, got undefined'],
     ['rgbToYiq', { r: 1, g: '2', b: 3 }, TypeError, 'paletrix.rgbToYiq: green must be a number, got "2"'],
