@@ -1,17 +1,21 @@
-// The README's examples as its reader runs them: each js block as a file of
-// a project beside the installed package (a block with require() as
+// The READMEs' examples as their readers run them (the package's README and
+// the project's blocks that use the package): each js block as a file of a
+// project beside the installed package (a block with require() as
 // CommonJS), each `expression; // value` line checked against what Node's
-// inspect prints for the value. Its page is in bundlers.test.mjs.
+// inspect prints for the value. The package README's page is in
+// bundlers.test.mjs.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { consumerDir, installedDir } from './support.mjs';
+import { consumerDir, installedDir, sourceDir } from './support.mjs';
 
-const readme = readFileSync(join(installedDir, 'README.md'), 'utf8');
-const blocks = [...readme.matchAll(/```js\n([^]*?)```/g)].map((match) => match[1]);
+const blocksOf = (file) => [...readFileSync(file, 'utf8').matchAll(/```js\n([^]*?)```/g)].map((match) => match[1])
+    .filter((block) => /from 'paletrix'|require\('paletrix'\)/.test(block));
+const packageBlocks = blocksOf(join(installedDir, 'README.md'));
+const projectBlocks = blocksOf(join(sourceDir, 'README.md'));
 
 const checkedLine = /^(?!const |let |import )(\S.*?);\s+\/\/ (.+)$/;
 const checker = `function check(line, value, expected) {
@@ -23,14 +27,17 @@ let checked = 0;
 process.on('exit', () => console.log(checked));
 `;
 
-test('the README shows an import and a require', () => {
-    assert.equal(blocks.length, 2);
-    assert.match(blocks[0], /^import .* from 'paletrix';$/m);
-    assert.match(blocks[1], /require\('paletrix'\)/);
+test('the package\'s README shows an import and a require, the project\'s an import', () => {
+    assert.equal(packageBlocks.length, 2);
+    assert.match(packageBlocks[0], /^import .* from 'paletrix';$/m);
+    assert.match(packageBlocks[1], /require\('paletrix'\)/);
+    assert.match(projectBlocks[0], /^import .* from 'paletrix';$/m);
 });
 
-blocks.forEach((block, k) => {
-    test(`the README's block ${k + 1} runs and gives the values its comments show`, () => {
+const blocks = [...packageBlocks.map((block, k) => [`the package's README, block ${k + 1}`, block]),
+                ...projectBlocks.map((block, k) => [`the project's README, block ${k + 1}`, block])];
+for (const [name, block] of blocks) {
+    test(`${name}: runs and gives the values its comments show`, () => {
         const commonjs = block.includes("require('paletrix')");
         const lines = block.split('\n');
         const program = lines.map((line) => {
@@ -47,4 +54,4 @@ blocks.forEach((block, k) => {
         assert.equal(Number(printed), lines.filter((line) => checkedLine.test(line)).length);
         assert.ok(Number(printed) > 0);
     });
-});
+}
