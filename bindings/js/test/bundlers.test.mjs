@@ -1,6 +1,7 @@
 // The installed package in a user's pages, each built or served with no
-// configuration: Vite's build and dev server, webpack, esbuild, and a plain
-// page with no bundler, each with a worker; the values each page and its
+// configuration: Vite's build and dev server, webpack, esbuild, Rollup
+// (with the resolver every Rollup user adds), and a plain page with no
+// bundler, each with a worker; the values each page and its
 // worker show read back in headless Chromium and checked against Node's.
 // Then the README's plain page as it shows it.
 import assert from 'node:assert/strict';
@@ -9,7 +10,9 @@ import { createServer } from 'node:http';
 import { extname, join, resolve, sep } from 'node:path';
 import { after, before, test } from 'node:test';
 
+import nodeResolve from '@rollup/plugin-node-resolve';
 import esbuild from 'esbuild';
+import { rollup } from 'rollup';
 import * as vite from 'vite';
 import webpack from 'webpack';
 
@@ -107,6 +110,15 @@ const pages = {
         await esbuild.build({ entryPoints: [join(dir, 'main.js'), join(dir, 'worker.js')], bundle: true,
                               outdir: join(dir, 'dist'), logLevel: 'warning' });
         writeFileSync(join(dir, 'dist', 'index.html'), html('<script defer src="main.js"></script>'));
+        return serveFiles(join(dir, 'dist'));
+    },
+    async Rollup() {
+        // Rollup leaves the worker's URL as it is: the worker is an input of its own.
+        const dir = app('rollup', { 'main.js': mainSource('paletrix', moduleWorker), 'worker.js': workerSource('paletrix') });
+        const bundle = await rollup({ input: [join(dir, 'main.js'), join(dir, 'worker.js')], plugins: [nodeResolve()] });
+        await bundle.write({ dir: join(dir, 'dist'), format: 'es' });
+        await bundle.close();
+        writeFileSync(join(dir, 'dist', 'index.html'), html('<script type="module" src="./main.js"></script>'));
         return serveFiles(join(dir, 'dist'));
     },
     async 'a plain page'() {
