@@ -7,6 +7,7 @@ with `cc -E -P` (by each compiler named) as it is.
         python3 test_paletrix.py CASES include/paletrix.h FFI_HEADER...
 """
 
+import doctest
 import inspect
 import math
 import os
@@ -242,6 +243,47 @@ class Interface(unittest.TestCase):
             with self.subTest(function=name):
                 self.assertEqual(list(inspect.signature(function).parameters), list(model._fields))
                 self.assertIn(">>> %s(" % name, function.__doc__)
+
+
+class Documents(unittest.TestCase):
+    """The Python shown in the README's section and in the package's own:
+    each line with a comment gives its result's repr or the exception. And
+    the examples of help()."""
+
+    def blocks(self, path, section=None):
+        with open(path) as document:
+            text = document.read()
+        if section:
+            text = text.split(section, 1)[1].split("\n#", 1)[0]
+        return re.findall(r"^```python\n(.*?)^```", text, re.M | re.S)
+
+    def test_every_line_shown_gives_what_its_comment_says(self):
+        documents = [(os.path.join(HERE, "..", "..", "README.md"), "\n### Python\n"),
+                     (os.path.join(HERE, "README.md"), None)]
+        for path, section in documents:
+            blocks = self.blocks(path, section)
+            self.assertTrue(blocks, path)
+            names = {}  # a document's blocks run one after the other
+            for block in blocks:
+                for line in block.splitlines():
+                    code, _, comment = line.partition("  # ")
+                    with self.subTest(document=path, line=code):
+                        if not comment:
+                            exec(code, names)
+                            continue
+                        error = re.match(r"(\w+Error): (.*)", comment)
+                        if error:
+                            with self.assertRaises(getattr(__builtins__, error[1])) as caught:
+                                eval(code, names)
+                            self.assertEqual(str(caught.exception), error[2])
+                        else:
+                            self.assertEqual(repr(eval(code, names)), comment.strip())
+
+    def test_the_help_runs_as_shown(self):
+        # The module's and each function's.
+        failed, attempted = doctest.testmod(paletrix)
+        self.assertEqual(failed, 0)
+        self.assertGreaterEqual(attempted, 6 + 6)
 
 
 # Refused inputs: the call, the exception, and the words its message must
