@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The wheel the build made (WHEEL_DIR), checked member by member against its
-# RECORD, and the package built by pip from its sources, offline: each
-# installed into a fresh virtual environment of each Python given (no index,
-# no build dependency) and imported as a user does, from another directory
-# with no PALETRIX_LIBRARY, LD_LIBRARY_PATH or PYTHONPATH.
+# RECORD, and the package built by pip from its sources and from its sdist,
+# offline: each installed into a fresh virtual environment of each Python
+# given (no index, no build dependency) and imported as a user does, from
+# another directory with no PALETRIX_LIBRARY, LD_LIBRARY_PATH or PYTHONPATH.
 #     test-wheel.sh WHEEL_DIR LIBRARY WORK_DIR VERSION PYTHON...
 set -euo pipefail
 wheel_dir=$1 library=$2 work=$3 version=$4
@@ -78,4 +78,9 @@ RECORD
         { echo "$output" >&2; exit 1; }
     PALETRIX_LIBRARY=$library "$venv/bin/python" -m pip install --quiet --no-index "$work/source"
     run_installed "$venv/bin/python" "pip install of the sources"
+    # The sdist that the backend makes as a program, installed so too.
+    sdist=$("$python" "$work/source/backend/paletrix_backend.py" sdist "$work/sdist-$venvs")
+    PALETRIX_LIBRARY=$library "$venv/bin/python" -m pip install --quiet --no-index --force-reinstall \
+        "$work/sdist-$venvs/$sdist"
+    run_installed "$venv/bin/python" "pip install of $sdist"
 done

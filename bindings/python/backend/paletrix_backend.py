@@ -55,7 +55,9 @@ def _library():
     named = os.environ.get("PALETRIX_LIBRARY")
     if named:
         if not os.path.isfile(named):
-            raise RuntimeError("paletrix: PALETRIX_LIBRARY names %s, which is no file" % named)
+            # pip runs the build in the sources' directory.
+            raise RuntimeError("paletrix: PALETRIX_LIBRARY names %s, which is no file%s" % (
+                named, "" if os.path.isabs(named) else " in %s: give an absolute path" % os.getcwd()))
         return named
     files, tree = _location["candidates"](PACKAGE)
     for path in files:
