@@ -142,6 +142,9 @@ def _fields(function, model, given, named):
     position or name, or one record."""
     names = model._fields
     takes = "takes %s or one %s" % (", ".join(names), model.__name__)
+    if len(given) == 1 and not named and not isinstance(given[0], (tuple, list, numbers.Number)):
+        raise TypeError("%s %s (or a tuple or list of the %d), not %s"
+                        % (function, takes, len(names), _type_name(given[0])))
     if len(given) == 1 and not named and isinstance(given[0], (tuple, list)):
         record = given[0]
         fields = getattr(record, "_fields", None)
@@ -181,11 +184,8 @@ def _bind(python_name, name, model_in, check, record_in, record_out, model_out, 
     names, records = model_in._fields, (model_in, tuple, list)
 
     def checked(first, second, third, more, named):
-        alone = not (more or named)
-        if alone and third is not _NOT_GIVEN:
+        if third is not _NOT_GIVEN and not (more or named):
             fields = first, second, third
-        elif alone and second is _NOT_GIVEN and type(first) in records and len(first) == 3:
-            fields = first
         else:
             given = tuple(value for value in (first, second, third) if value is not _NOT_GIVEN) + more
             fields = _fields(python_name, model_in, given, named)
@@ -201,9 +201,11 @@ def _bind(python_name, name, model_in, check, record_in, record_out, model_out, 
         function(record, out)
         return new(model_out, out[:])
 
-    # Three exact ints (or floats) by position go straight to the call; any
-    # other arguments to the checks.
+    # Three exact ints (or floats) by position, or in one record, go
+    # straight to the call; any other arguments to the checks.
     def convert(first=_NOT_GIVEN, second=_NOT_GIVEN, third=_NOT_GIVEN, /, *more, **named):
+        if second is _NOT_GIVEN and type(first) in records and len(first) == 3 and not (more or named):
+            first, second, third = first
         if exact is type(first) is type(second) is type(third) and not more and not named:
             try:
                 record = pack(first, second, third)
