@@ -251,7 +251,7 @@ class Documents(unittest.TestCase):
     the examples of help()."""
 
     def blocks(self, path, section=None):
-        with open(path) as document:
+        with open(path, encoding="utf-8") as document:
             text = document.read()
         if section:
             text = text.split(section, 1)[1].split("\n#", 1)[0]

@@ -39,14 +39,14 @@ _PE_PLATFORMS = {0x14C: "win32", 0x8664: "win_amd64", 0xAA64: "win_arm64"}
 
 
 def _version():
-    with open(os.path.join(PACKAGE, "__init__.py")) as module:
+    with open(os.path.join(PACKAGE, "__init__.py"), encoding="utf-8") as module:
         return re.search(r'^__version__ = "([^"]+)"$', module.read(), re.M).group(1)
 
 
 def _metadata():
     lines = ["Metadata-Version: 2.1", "Name: " + NAME, "Version: " + _version(), "Summary: " + SUMMARY,
              "Requires-Python: >=3.8"] + ["Classifier: " + classifier for classifier in CLASSIFIERS]
-    with open(os.path.join(SOURCE, "README.md")) as readme:
+    with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as readme:
         description = readme.read()
     return "\n".join(lines + ["Description-Content-Type: text/markdown", "", description])
 
