@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the benchmarks with their peers and runs them: natively (Google
-# Benchmark, against MagickCore and OpenCV) and for the 32-bit and the
-# 64-bit DLL under Wine (against the shell's HLS functions), each on random
-# and on gradient inputs; then the WebAssembly package in Node against
-# culori and chroma-js and the native library. Each prints a summary table.
+# Benchmark, against MagickCore and OpenCV; the Python module's single
+# calls against colorsys) and for the 32-bit and the 64-bit DLL under Wine
+# (against the shell's HLS functions), each on random and on gradient
+# inputs; then the WebAssembly package in Node against culori and chroma-js
+# and the native library. Each prints a summary table.
 #     ./bench.sh [--brief] [--benchmark_filter=REGEX]
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/scripts/common.sh"
@@ -23,13 +24,16 @@ pin=()
 if command -v taskset >/dev/null 2>&1; then
     pin=(taskset -c "${PALETRIX_BENCH_CPU:-0}")
 fi
+brief=()
+[[ " $* " != *" --brief "* ]] || brief=(--brief)
 "${pin[@]}" "$root/build/bench-native/bin/paletrix_bench" "$@"
+# The Python module's single calls, beside colorsys and a bare ctypes call.
+"${pin[@]}" env PALETRIX_LIBRARY="$root/build/bench-native/bin/libpaletrix.so.0" \
+    python3 "$root/bench/python_calls.py" "${brief[@]}"
 for tree in bench-win32 bench-win64; do
     "${pin[@]}" "$root/cmake/wine-run.sh" "$root/build/$tree/bin/paletrix_bench.exe" "$@" | tr -d '\r'
 done
 # The WebAssembly package: the native figures from the native benchmark,
 # run between its rounds.
-brief=()
-[[ " $* " != *" --brief "* ]] || brief=(--brief)
 "${pin[@]}" node "$root/bindings/js/bench/bench.mjs" "${brief[@]}" \
     --package "$root/build/wasm/js" --native "$root/build/bench-native/bin/paletrix_bench"

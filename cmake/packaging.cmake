@@ -66,11 +66,44 @@ install(FILES "${CMAKE_CURRENT_BINARY_DIR}/archive-top/README.md" "${PROJECT_SOU
 
 # The bindings, without their tests.
 set(_bindings "${CMAKE_INSTALL_DATADIR}/paletrix/bindings")
-install(FILES "${PROJECT_SOURCE_DIR}/bindings/python/pyproject.toml"
-              "${PROJECT_SOURCE_DIR}/bindings/python/setup.py"
-        DESTINATION "${_bindings}/python")
-install(FILES "${PROJECT_SOURCE_DIR}/bindings/python/paletrix/__init__.py"
-        DESTINATION "${_bindings}/python/paletrix")
+set(_python "${PROJECT_SOURCE_DIR}/bindings/python")
+set(_python_modules "${_python}/paletrix/__init__.py" "${_python}/paletrix/_location.py")
+install(FILES "${_python}/pyproject.toml" "${_python}/README.md" DESTINATION "${_bindings}/python")
+install(FILES "${_python}/backend/paletrix_backend.py" DESTINATION "${_bindings}/python/backend")
+install(FILES ${_python_modules} DESTINATION "${_bindings}/python/paletrix")
+
+# The Python wheel with the library inside, stripped as the archive's: in
+# build/<tree>/wheel, and share/paletrix/wheel when installed. Built by the
+# package's own backend, for the library's platform (any Python 3 there).
+find_package(Python3 3.8 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+    set(_wheel_dir "${CMAKE_BINARY_DIR}/wheel")
+    set(_wheel_library "${CMAKE_CURRENT_BINARY_DIR}/wheel-library/paletrix")
+    set(_wheel_stamp "${CMAKE_CURRENT_BINARY_DIR}/wheel-library/built")
+    if(WIN32)
+        set(_library_file "$<TARGET_FILE:paletrix>")
+    else()
+        set(_library_file "$<TARGET_SONAME_FILE:paletrix>")
+    endif()
+    set(_strip_library "")
+    if(CMAKE_STRIP)
+        set(_strip_library COMMAND "${CMAKE_STRIP}" "${_wheel_library}")
+    endif()
+    add_custom_command(OUTPUT "${_wheel_stamp}"
+        COMMAND "${CMAKE_COMMAND}" -E rm -rf "${_wheel_dir}"
+        COMMAND "${CMAKE_COMMAND}" -E copy "${_library_file}" "${_wheel_library}"
+        ${_strip_library}
+        COMMAND "${CMAKE_COMMAND}" -E env "PALETRIX_LIBRARY=${_wheel_library}"
+                "${Python3_EXECUTABLE}" "${_python}/backend/paletrix_backend.py" wheel "${_wheel_dir}"
+        COMMAND "${CMAKE_COMMAND}" -E touch "${_wheel_stamp}"
+        DEPENDS paletrix "${_python}/backend/paletrix_backend.py" ${_python_modules} "${_python}/README.md"
+        COMMENT "The Python wheel, in ${_wheel_dir}"
+        VERBATIM)
+    add_custom_target(paletrix_wheel ALL DEPENDS "${_wheel_stamp}")
+    install(DIRECTORY "${_wheel_dir}/" DESTINATION "${CMAKE_INSTALL_DATADIR}/paletrix/wheel")
+else()
+    message(STATUS "No Python 3.8 or later: the release archive carries no wheel")
+endif()
 install(FILES "${PROJECT_SOURCE_DIR}/bindings/dotnet/Paletrix.cs" DESTINATION "${_bindings}/dotnet")
 install(FILES "${PROJECT_SOURCE_DIR}/bindings/pascal/paletrix.pas" DESTINATION "${_bindings}/pascal")
 install(PROGRAMS "${PROJECT_SOURCE_DIR}/bindings/pascal/build-win32-fpc.sh" DESTINATION "${_bindings}/pascal")

@@ -58,11 +58,12 @@ install_fuzz_packages() {
 }
 
 # The hosts of the bindings' tests: Mono, Free Pascal with its sources (for
-# the win32 cross compiler), LuaJIT, Python with cffi and what builds and
-# installs its wheel offline.
+# the win32 cross compiler), LuaJIT, Python with cffi and numpy, and pip and
+# venv, which install its wheel offline (the package's own backend builds
+# it, with no setuptools or wheel).
 install_binding_packages() {
     install_packages mono-mcs mono-runtime fp-compiler fpc-source luajit python3 python3-cffi \
-        python3-pip python3-setuptools python3-wheel python3-venv
+        python3-numpy python3-pip python3-venv
 }
 
 # The WebAssembly module: clang and lld for wasm32-wasi, binaryen's
@@ -237,27 +238,46 @@ readme_commands() {
 }
 
 # check_archive TREE ARCHIVE: the archive holds the library, the header, the
-# bindings and its README at the top; its binaries carry no debug
-# information; its README's CMake commands build examples/linked against it
-# (with the repository's toolchain file for a cross build), which runs;
-# natively, so do its pkg-config commands, and the Python module unpacked
-# from it finds the library beside it in the tree, with no variable set.
+# bindings, the Python wheel for its platform and its README at the top; its
+# binaries (the wheel's library too) carry no debug information; its
+# README's CMake commands build examples/linked against it (with the
+# repository's toolchain file for a cross build), which runs; natively, so
+# do its pkg-config commands, the Python module unpacked from it finds the
+# library beside it in the tree with no variable set, and the wheel and the
+# package's sources install offline into a fresh virtual environment, each
+# loading the library it carries.
 check_archive() {
     local tree=$1 archive=$2 work="$root/build/$1/archive-check" top file binaries=() sections host
+    local platform library wheels
     rm -rf "$work"
-    mkdir -p "$work"
+    mkdir -p "$work/wheel"
     (cd "$work" && cmake -E tar xf "$archive") || die "cannot unpack $archive"
     top=$(echo "$work"/paletrix-*)
     for file in README.md LICENSE include/paletrix.h share/doc/paletrix/abi.md share/doc/paletrix/models.md \
-            share/paletrix/bindings/python/paletrix/__init__.py share/paletrix/bindings/python/pyproject.toml \
+            share/paletrix/bindings/python/paletrix/__init__.py share/paletrix/bindings/python/paletrix/_location.py \
+            share/paletrix/bindings/python/pyproject.toml share/paletrix/bindings/python/backend/paletrix_backend.py \
+            share/paletrix/bindings/python/README.md \
             share/paletrix/bindings/dotnet/Paletrix.cs share/paletrix/bindings/pascal/paletrix.pas \
             share/paletrix/bindings/pascal/build-win32-fpc.sh; do
         [ -f "$top/$file" ] || { echo "error: $archive has no $file" >&2; return 1; }
     done
     case "$tree" in
+        win32) platform=win32 library=paletrix.dll ;;
+        win64) platform=win_amd64 library=paletrix.dll ;;
+        aarch64) platform=linux_aarch64 library=libpaletrix.so.0 ;;
+        *) platform=linux_$(uname -m) library=libpaletrix.so.0 ;;
+    esac
+    wheels=("$top"/share/paletrix/wheel/paletrix-*-py3-none-"$platform".whl)
+    [ ${#wheels[@]} -eq 1 ] && [ -f "${wheels[0]}" ] ||
+        { echo "error: $archive has no wheel share/paletrix/wheel/paletrix-*-py3-none-$platform.whl" >&2; return 1; }
+    (cd "$work/wheel" && cmake -E tar xf "${wheels[0]}") || die "cannot unpack ${wheels[0]}"
+    [ -f "$work/wheel/paletrix/$library" ] || { echo "error: ${wheels[0]} carries no paletrix/$library" >&2; return 1; }
+    echo "  ${wheels[0]#"$top/"}"
+    case "$tree" in
         win32 | win64) binaries=("$top/bin/paletrix.dll") ;;
         *) binaries=("$top"/lib/libpaletrix.so.*.*.*) ;;
     esac
+    binaries+=("$work/wheel/paletrix/$library")
     for file in "${binaries[@]}"; do
         [ -f "$file" ] || { echo "error: $archive has no library" >&2; return 1; }
         case "$tree" in
@@ -268,23 +288,33 @@ check_archive() {
             echo "error: ${file#"$work/"} in $archive carries debug sections" >&2
             return 1
         fi
-        echo "  ${file#"$top/"}: $(wc -c <"$file") bytes, no debug sections"
+        echo "  ${file#"$work/"}: $(wc -c <"$file") bytes, no debug sections"
     done
     host=paletrix-linked
     case "$tree" in win32 | win64) host=paletrix-linked.exe ;; esac
     readme_commands "$top/README.md" "cmake --build build" "$work/cmake-host" "<this folder>=$top" ||
         return 1
     run_in "$tree" "$work/cmake-host/build/$host" || return 1
-    if [ "$tree" = native ]; then
-        readme_commands "$top/README.md" "pkg-config --cflags --libs paletrix" "$work/pkg-config-host" \
-            "<this folder>=$top" || return 1
-        (cd / && env -u PALETRIX_LIBRARY -u LD_LIBRARY_PATH PYTHONPATH="$top/share/paletrix/bindings/python" \
-            python3 -c 'import paletrix, sys
+    [ "$tree" = native ] || return 0
+    readme_commands "$top/README.md" "pkg-config --cflags --libs paletrix" "$work/pkg-config-host" \
+        "<this folder>=$top" || return 1
+    (cd / && env -u PALETRIX_LIBRARY -u LD_LIBRARY_PATH PYTHONPATH="$top/share/paletrix/bindings/python" \
+        python3 -c 'import paletrix, sys
 assert paletrix.library_path == sys.argv[1], paletrix.library_path
 assert paletrix.rgb_to_hsb(16, 32, 58) == (217, 185, 58)
 print("  the Python module from the archive loads", paletrix.library_path[len(sys.argv[2]) + 1:])' \
-            "$top/lib/libpaletrix.so.0" "$top") || return 1
-    fi
+        "$top/lib/libpaletrix.so.0" "$top") || return 1
+    python3 -m venv "$work/venv" || die "python3 cannot make a virtual environment"
+    for file in "${wheels[0]}" "$top/share/paletrix/bindings/python"; do
+        (cd / && env -u PALETRIX_LIBRARY -u LD_LIBRARY_PATH -u PYTHONPATH sh -c '
+            "$1/bin/python" -m pip install --quiet --no-index "$2" &&
+            "$1/bin/python" -c "import paletrix, sys
+assert paletrix.library_path.startswith(sys.prefix), paletrix.library_path
+assert paletrix.rgb_to_hsb(16, 32, 58) == (217, 185, 58)" &&
+            "$1/bin/python" -m pip uninstall --quiet --yes paletrix' sh "$work/venv" "$file") ||
+            { echo "error: ${file#"$top/"} from $archive does not install offline into a virtual environment" >&2; return 1; }
+        echo "  pip installs ${file#"$top/"} offline; the package loads the library it carries"
+    done
 }
 
 # run_fuzzer TARGET SECONDS: runs a fuzz target from the seed corpus in

@@ -7,6 +7,9 @@ export interface Rgb {
     blue: number;
 }
 
+/** What the RGB functions take: the record, its short names, or the channels in order. */
+export type RgbInput = Rgb | { r: number; g: number; b: number } | readonly [red: number, green: number, blue: number];
+
 /** Hue in whole degrees 0..359, or HUE_UNDEFINED for a grey; saturation and brightness 0..255.
  *  As input each field is any integer 0..65535, as the 16-bit record holds it. */
 export interface Hsb {
@@ -32,12 +35,13 @@ export interface Hsi {
 /** The HSB hue of a grey, which has none; also taken as an HSI hue. */
 export declare const HUE_UNDEFINED: 32767;
 
-/** Throws a TypeError or RangeError that names the field for a value out of its range. */
-export declare function rgbToHsb(rgb: Rgb): Hsb;
+/** Throws a TypeError or RangeError that names the field for a value out of its range, or the
+ *  shapes taken for another value. */
+export declare function rgbToHsb(rgb: RgbInput): Hsb;
 export declare function hsbToRgb(hsb: Hsb): Rgb;
-export declare function rgbToYiq(rgb: Rgb): Yiq;
+export declare function rgbToYiq(rgb: RgbInput): Yiq;
 export declare function yiqToRgb(yiq: Yiq): Rgb;
-export declare function rgbToHsi(rgb: Rgb): Hsi;
+export declare function rgbToHsi(rgb: RgbInput): Hsi;
 export declare function hsiToRgb(hsi: Hsi): Rgb;
 
 /** RGBA bytes, four per pixel (an ImageData's data). */

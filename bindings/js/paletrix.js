@@ -1,29 +1,28 @@
-// paletrix for JavaScript: the library's WebAssembly module (paletrix.wasm,
-// beside this file) behind plain functions. The module gives the native
-// builds' values bit for bit, under the one rounding mode WebAssembly has:
-// round to nearest.
+// paletrix for JavaScript: the library's WebAssembly module behind plain
+// functions. The module gives the native builds' values bit for bit, under
+// the one rounding mode WebAssembly has: round to nearest.
+//
+// The build writes the module's bytes into this file and makes paletrix.cjs
+// from it for require(). The module is small enough to compile at once, on
+// a page's main thread too, so loading is synchronous: there is no file to
+// fetch and no top-level await, and import, require, bundlers and workers
+// take the package as plain JavaScript.
 //
 // Single colours take and return plain objects with the records' field
 // names; the batch functions convert a whole image's RGBA bytes inside the
 // module, with no call per pixel from JavaScript.
 
-const wasmUrl = new URL('./paletrix.wasm', import.meta.url);
+const moduleBase64 = '@PALETRIX_MODULE_BASE64@';
 
-async function instantiate() {
-    if (wasmUrl.protocol === 'file:') {
-        // Node (its fetch cannot read files). The specifier is hidden from
-        // bundlers, which would otherwise try to bring Node's fs to a browser.
-        const fsModule = 'node:fs/promises';
-        const { readFile } = await import(/* webpackIgnore: true */ /* @vite-ignore */ fsModule);
-        return (await WebAssembly.instantiate(await readFile(wasmUrl), {})).instance;
-    }
-    const response = await fetch(wasmUrl);
-    if (!response.ok)
-        throw new Error(`paletrix: cannot load ${wasmUrl}: ${response.status} ${response.statusText}`);
-    return (await WebAssembly.instantiate(await response.arrayBuffer(), {})).instance;
+function moduleBytes() {
+    if (Uint8Array.fromBase64) return Uint8Array.fromBase64(moduleBase64);
+    const text = atob(moduleBase64);
+    const bytes = new Uint8Array(text.length);
+    for (let k = 0; k < text.length; ++k) bytes[k] = text.charCodeAt(k);
+    return bytes;
 }
 
-const wasm = (await instantiate()).exports;
+const wasm = new WebAssembly.Instance(new WebAssembly.Module(moduleBytes()), {}).exports;
 
 // The module's memory from its heap's start: one input and one output record
 // for single calls, then the batch buffers, grown on first use.
@@ -48,12 +47,23 @@ mapMemory();
 /** The HSB hue of a grey, which has none (as in the C header). */
 export const HUE_UNDEFINED = 32767;
 
-// Checking the caller's values: each field by name, as the records have them.
+// Checking the caller's values. RGB comes as {red, green, blue}, {r, g, b}
+// or [red, green, blue], on the 0..255 scale; the other models by their
+// records' names only, since other libraries' arrays and short names for
+// them use other scales. A colour object tagged with a mode (0..1 channels)
+// is refused rather than read on the wrong scale.
 
-function recordOf(value, caller, fields) {
-    if (typeof value !== 'object' || value === null)
-        throw new TypeError(`paletrix.${caller}: expected an object with ${fields}, got ${describe(value)}`);
-    return value;
+const shapes = {
+    rgb: { names: ['red', 'green', 'blue'], short: ['r', 'g', 'b'], arrays: true },
+    hsb: { names: ['hue', 'saturation', 'brightness'] },
+    yiq: { names: ['y', 'i', 'q'] },
+    hsi: { names: ['hue', 'saturation', 'intensity'] },
+};
+for (const shape of Object.values(shapes)) {
+    const forms = [`{${shape.names.join(', ')}}`];
+    if (shape.short) forms.push(`{${shape.short.join(', ')}}`);
+    if (shape.arrays) forms.push(`[${shape.names.join(', ')}]`);
+    shape.wanted = forms.length === 1 ? forms[0] : `${forms.slice(0, -1).join(', ')} or ${forms.at(-1)}`;
 }
 
 function describe(value) {
@@ -64,67 +74,97 @@ function describe(value) {
     return String(value);
 }
 
-function integerField(record, name, max, caller) {
+function shapeError(shape, caller, got) {
+    return new TypeError(`paletrix.${caller}: expected ${shape.wanted}, got ${got}`);
+}
+
+// Whether a value is taken as the record itself: an object with the
+// record's first field and no mode. A missing field is told by the checks.
+const isRecord = (value, first) => typeof value === 'object' && value !== null && first in value
+    && value.mode === undefined;
+
+/** The record for a value in another shape taken, or the error naming the shapes wanted. */
+function recordOf(value, shape, caller) {
+    const { names, short } = shape;
+    const from = (keys, source) => ({ [names[0]]: source[keys[0]], [names[1]]: source[keys[1]], [names[2]]: source[keys[2]] });
+    if (Array.isArray(value)) {
+        if (shape.arrays && value.length === 3) return from([0, 1, 2], value);
+        throw shapeError(shape, caller, shape.arrays ? `an array of length ${value.length}` : 'an array');
+    }
+    if (typeof value !== 'object' || value === null) throw shapeError(shape, caller, describe(value));
+    if (value.mode !== undefined) throw shapeError(shape, caller, `a colour object of mode ${describe(value.mode)}, on other scales`);
+    const keys = short && !names.some((name) => name in value) && short.some((key) => key in value) ? short : names;
+    const missing = keys.filter((key) => !(key in value));
+    if (missing.length > 0) throw shapeError(shape, caller, `an object without ${missing.join(', ')}`);
+    return from(keys, value);
+}
+
+function notANumber(record, name, shape, caller) {
+    if (!(name in record))
+        return shapeError(shape, caller, `an object without ${shape.names.filter((field) => !(field in record)).join(', ')}`);
+    return new TypeError(`paletrix.${caller}: ${name} must be a number, got ${describe(record[name])}`);
+}
+
+function integerField(record, name, max, shape, caller) {
     const value = record[name];
-    if (typeof value !== 'number')
-        throw new TypeError(`paletrix.${caller}: ${name} must be a number, got ${describe(value)}`);
+    if (typeof value !== 'number') throw notANumber(record, name, shape, caller);
     if (!Number.isInteger(value) || value < 0 || value > max)
         throw new RangeError(`paletrix.${caller}: ${name} must be an integer from 0 to ${max}, got ${value}`);
     return value;
 }
 
-function doubleField(record, name, caller) {
+function doubleField(record, name, shape, caller) {
     const value = record[name];
-    if (typeof value !== 'number')
-        throw new TypeError(`paletrix.${caller}: ${name} must be a number, got ${describe(value)}`);
+    if (typeof value !== 'number') throw notANumber(record, name, shape, caller);
     return value;
 }
 
-// The records in the module's memory: write the input, read the output.
+// The records in the module's memory: the input checked whole, then
+// written; the output read.
 
-function writeRgb(rgb, caller) {
-    recordOf(rgb, caller, 'red, green, blue');
-    const red = integerField(rgb, 'red', 255, caller);
-    const green = integerField(rgb, 'green', 255, caller);
-    const blue = integerField(rgb, 'blue', 255, caller);
+function writeRgb(value, caller) {
+    const rgb = isRecord(value, 'red') ? value : recordOf(value, shapes.rgb, caller);
+    const red = integerField(rgb, 'red', 255, shapes.rgb, caller);
+    const green = integerField(rgb, 'green', 255, shapes.rgb, caller);
+    const blue = integerField(rgb, 'blue', 255, shapes.rgb, caller);
     bytes[recordIn] = red;
     bytes[recordIn + 1] = green;
     bytes[recordIn + 2] = blue;
 }
 
-function readRgb() {
-    return { red: bytes[recordOut], green: bytes[recordOut + 1], blue: bytes[recordOut + 2] };
-}
-
-function writeHsb(hsb, caller) {
-    recordOf(hsb, caller, 'hue, saturation, brightness');
-    const hue = integerField(hsb, 'hue', 65535, caller);
-    const saturation = integerField(hsb, 'saturation', 65535, caller);
-    const brightness = integerField(hsb, 'brightness', 65535, caller);
+function writeHsb(value, caller) {
+    const hsb = isRecord(value, 'hue') ? value : recordOf(value, shapes.hsb, caller);
+    const hue = integerField(hsb, 'hue', 65535, shapes.hsb, caller);
+    const saturation = integerField(hsb, 'saturation', 65535, shapes.hsb, caller);
+    const brightness = integerField(hsb, 'brightness', 65535, shapes.hsb, caller);
     const at = recordIn / 2;
     words[at] = hue;
     words[at + 1] = saturation;
     words[at + 2] = brightness;
 }
 
-function readHsb() {
-    const at = recordOut / 2;
-    return { hue: words[at], saturation: words[at + 1], brightness: words[at + 2] };
-}
-
-function writeDoubles(record, caller, a, b, c) {
-    recordOf(record, caller, `${a}, ${b}, ${c}`);
-    const first = doubleField(record, a, caller);
-    const second = doubleField(record, b, caller);
-    const third = doubleField(record, c, caller);
+function writeDoubles(value, shape, caller, a, b, c) {
+    const record = isRecord(value, a) ? value : recordOf(value, shape, caller);
+    const first = doubleField(record, a, shape, caller);
+    const second = doubleField(record, b, shape, caller);
+    const third = doubleField(record, c, shape, caller);
     const at = recordIn / 8;
     doubles[at] = first;
     doubles[at + 1] = second;
     doubles[at + 2] = third;
 }
 
-const writeYiq = (yiq, caller) => writeDoubles(yiq, caller, 'y', 'i', 'q');
-const writeHsi = (hsi, caller) => writeDoubles(hsi, caller, 'hue', 'saturation', 'intensity');
+const writeYiq = (yiq, caller) => writeDoubles(yiq, shapes.yiq, caller, 'y', 'i', 'q');
+const writeHsi = (hsi, caller) => writeDoubles(hsi, shapes.hsi, caller, 'hue', 'saturation', 'intensity');
+
+function readRgb() {
+    return { red: bytes[recordOut], green: bytes[recordOut + 1], blue: bytes[recordOut + 2] };
+}
+
+function readHsb() {
+    const at = recordOut / 2;
+    return { hue: words[at], saturation: words[at + 1], brightness: words[at + 2] };
+}
 
 function readYiq() {
     const at = recordOut / 8;

@@ -1,35 +1,86 @@
 #!/usr/bin/env bash
-# Builds the wheel with the given library inside, offline, installs it into a
-# fresh virtual environment (no index) and imports it there as a user does:
-# no PALETRIX_LIBRARY, no LD_LIBRARY_PATH, from another directory.
-#     test-wheel.sh PYTHON LIBRARY WORK_DIR VERSION
+# The wheel the build made (WHEEL_DIR), checked member by member against its
+# RECORD, and the package built by pip from its sources and from its sdist,
+# offline: each installed into a fresh virtual environment of each Python
+# given (no index, no build dependency) and imported as a user does, from
+# another directory with no PALETRIX_LIBRARY, LD_LIBRARY_PATH or PYTHONPATH.
+#     test-wheel.sh WHEEL_DIR LIBRARY WORK_DIR VERSION PYTHON...
 set -euo pipefail
-python=$1 library=$2 work=$3 version=$4
+wheel_dir=$1 library=$2 work=$3 version=$4
+shift 4
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
-# The package is built from a copy, so that the source tree stays clean.
+# pip builds from a copy, so that the source tree stays clean.
 rm -rf "$work"
-mkdir -p "$work/source/paletrix"
-cp "$here/pyproject.toml" "$here/setup.py" "$work/source/"
-cp "$here/paletrix/__init__.py" "$work/source/paletrix/"
-cp -L "$library" "$work/source/paletrix/libpaletrix.so.0"
-"$python" -m pip wheel --quiet --no-build-isolation --no-deps --no-index \
-    --wheel-dir "$work/dist" "$work/source"
-platform=$("$python" -c 'import sysconfig; print(sysconfig.get_platform().replace("-", "_").replace(".", "_"))')
-wheel="$work/dist/paletrix-$version-py3-none-$platform.whl"
-[ -f "$wheel" ] || { echo "no $wheel; built: $(ls "$work/dist")" >&2; exit 1; }
-"$python" -m zipfile -l "$wheel" | grep -q ' *paletrix/libpaletrix.so.0 ' ||
-    { echo "$wheel carries no paletrix/libpaletrix.so.0" >&2; exit 1; }
+mkdir -p "$work/source/paletrix" "$work/source/backend"
+cp "$here/pyproject.toml" "$here/README.md" "$work/source/"
+cp "$here/backend/paletrix_backend.py" "$work/source/backend/"
+cp "$here"/paletrix/*.py "$work/source/paletrix/"
 
-"$python" -m venv "$work/venv"
-"$work/venv/bin/python" -m pip install --quiet --no-index "$wheel"
-cd /
-env -u PALETRIX_LIBRARY -u LD_LIBRARY_PATH -u PYTHONPATH "$work/venv/bin/python" - "$version" <<'CHECK'
+# run_installed PYTHON WHERE: the installed package loads the library it
+# carries and converts.
+run_installed() {
+    (cd / && env -u PALETRIX_LIBRARY -u LD_LIBRARY_PATH -u PYTHONPATH "$1" - "$version" "$2" <<'CHECK'
 import importlib.metadata, os, sys, sysconfig
 import paletrix
 site = sysconfig.get_paths()["purelib"]
 assert os.path.dirname(paletrix.library_path) == os.path.join(site, "paletrix"), paletrix.library_path
 assert paletrix.__version__ == sys.argv[1] == importlib.metadata.version("paletrix"), paletrix.__version__
 assert paletrix.hsb_to_rgb(paletrix.rgb_to_hsb(16, 32, 58)) == (16, 32, 58)
-print("wheel", os.path.basename(paletrix.library_path), "loaded from", os.path.dirname(paletrix.library_path))
+print("Python %s, %s: %s loaded from %s" % (sys.version.split()[0], sys.argv[2],
+      os.path.basename(paletrix.library_path), os.path.dirname(paletrix.library_path)))
 CHECK
+    )
+}
+
+checked_record=false venvs=0
+for python in "$@"; do
+    platform=$("$python" -c 'import sysconfig; print(sysconfig.get_platform().replace("-", "_").replace(".", "_"))')
+    wheel="$wheel_dir/paletrix-$version-py3-none-$platform.whl"
+    [ -f "$wheel" ] || { echo "no $wheel; built: $(ls "$wheel_dir")" >&2; exit 1; }
+    if ! $checked_record; then
+        # Every member listed with its hash and size, the library among
+        # them, the tag the name's.
+        "$python" - "$wheel" "$version" "$platform" <<'RECORD'
+import base64, hashlib, sys, zipfile
+wheel, version, platform = sys.argv[1:]
+info = "paletrix-%s.dist-info/" % version
+with zipfile.ZipFile(wheel) as archive:
+    names = set(archive.namelist())
+    rows = [line.split(",") for line in archive.read(info + "RECORD").decode().splitlines()]
+    assert {row[0] for row in rows} == names, (sorted(names), rows)
+    for name, digest, size in rows:
+        if name == info + "RECORD":
+            assert digest == size == "", (name, digest, size)
+            continue
+        data = archive.read(name)
+        expected = base64.urlsafe_b64encode(hashlib.sha256(data).digest()).rstrip(b"=").decode()
+        assert (digest, size) == ("sha256=" + expected, str(len(data))), name
+    assert "Tag: py3-none-%s\n" % platform in archive.read(info + "WHEEL").decode()
+    assert "\nVersion: %s\n" % version in archive.read(info + "METADATA").decode()
+    assert {"paletrix/libpaletrix.so.0", "paletrix/__init__.py", "paletrix/_location.py"} <= names, names
+print("%s: %d members, each as its RECORD says" % (wheel, len(names)))
+RECORD
+        checked_record=true
+    fi
+    venvs=$((venvs + 1))
+    venv="$work/venv-$venvs"
+    "$python" -m venv "$venv"
+    "$venv/bin/python" -m pip install --quiet --no-index "$wheel"
+    run_installed "$venv/bin/python" "the built wheel"
+    "$venv/bin/python" -m pip uninstall --quiet --yes paletrix
+    # From the sources, without the library: the backend says what it needs.
+    if output=$(cd / && env -u PALETRIX_LIBRARY "$venv/bin/python" -m pip install --no-index "$work/source" 2>&1); then
+        echo "pip installed the package with no library to put in it" >&2
+        exit 1
+    fi
+    grep -q "no library to put in the wheel. Tried: PALETRIX_LIBRARY (not set)" <<<"$output" ||
+        { echo "$output" >&2; exit 1; }
+    PALETRIX_LIBRARY=$library "$venv/bin/python" -m pip install --quiet --no-index "$work/source"
+    run_installed "$venv/bin/python" "pip install of the sources"
+    # The sdist that the backend makes as a program, installed so too.
+    sdist=$("$python" "$work/source/backend/paletrix_backend.py" sdist "$work/sdist-$venvs")
+    PALETRIX_LIBRARY=$library "$venv/bin/python" -m pip install --quiet --no-index --force-reinstall \
+        "$work/sdist-$venvs/$sdist"
+    run_installed "$venv/bin/python" "pip install of $sdist"
+done

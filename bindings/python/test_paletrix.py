@@ -7,6 +7,7 @@ with `cc -E -P` (by each compiler named) as it is.
         python3 test_paletrix.py CASES include/paletrix.h FFI_HEADER...
 """
 
+import doctest
 import inspect
 import math
 import os
@@ -16,9 +17,11 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 
 import cffi
+import numpy
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -81,17 +84,27 @@ def cffi_functions(path):
 
 
 class Table(unittest.TestCase):
-    def run_table(self, functions):
+    def run_table(self, functions, shape=lambda fields, kind: fields):
         cases = list(read_cases(CASES))
         self.assertEqual({name for name, _, _ in cases}, set(FUNCTIONS))
         for name, fields_in, expected in cases:
             _, kind_in, _, kind_out, _, _ = FUNCTIONS[name]
             with self.subTest(name=name, fields=fields_in):
-                out = functions[name](*(parse_field(token, kind_in) for token in fields_in))
+                out = functions[name](*shape([parse_field(token, kind_in) for token in fields_in], kind_in))
                 self.assertEqual([format_field(value, kind_out) for value in out], expected)
 
     def test_every_case_bit_for_bit(self):
-        self.run_table({name: entry[4] for name, entry in FUNCTIONS.items()})
+        # The fields as Python's own numbers (which go straight to the
+        # call), as one list, and as numpy scalars (which the checks convert).
+        shapes = {
+            "fields": lambda fields, kind: fields,
+            "list": lambda fields, kind: [fields],
+            "numpy": lambda fields, kind: [(numpy.int64 if kind is int else numpy.float64)(value)
+                                           for value in fields],
+        }
+        for shape, arrange in shapes.items():
+            with self.subTest(shape=shape):
+                self.run_table({name: entry[4] for name, entry in FUNCTIONS.items()}, arrange)
 
     def test_every_case_through_cffi(self):
         self.assertTrue(FFI_HEADERS)
@@ -144,6 +157,68 @@ class Interface(unittest.TestCase):
         self.assertEqual(paletrix.hsi_to_rgb(paletrix.rgb_to_hsi(1, 2, 3)), (0, 2, 3))
         self.assertEqual(paletrix.yiq_to_rgb(paletrix.rgb_to_yiq(255, 0, 0)), (254, 0, 0))
 
+    def test_records_and_numpy_scalars_as_inputs(self):
+        class Colour(tuple):
+            _fields = ("red", "green", "blue")
+        calls = [
+            (paletrix.rgb_to_hsb, [(16, 32, 58), [16, 32, 58], Colour((16, 32, 58)), [numpy.uint8(16), 32, 58],
+                                   (numpy.int64(16), numpy.uint16(32), numpy.int8(58))], (217, 185, 58)),
+            (paletrix.hsb_to_rgb, [(217, 185, 58), [numpy.uint16(217), numpy.int32(185), numpy.uint64(58)]],
+             (16, 32, 58)),
+            (paletrix.rgb_to_hsi, [[numpy.uint8(7)] * 3], (math.nan, 0.0, 7.0)),
+            (paletrix.hsi_to_rgb, [(numpy.float32(3.5), numpy.float64(16.0), numpy.int16(35)),
+                                   [numpy.float16(3.5), 16, 35.0], paletrix.Hsi(3.5, 16, 35)],
+             paletrix.hsi_to_rgb(3.5, 16.0, 35.0)),
+            (paletrix.yiq_to_rgb, [(numpy.float64(29.6), -19.1, numpy.float32(3.25))],
+             paletrix.yiq_to_rgb(29.6, -19.1, 3.25)),
+        ]
+        for function, inputs, expected in calls:
+            for given in inputs:
+                with self.subTest(function=function.__name__, given=given):
+                    if isinstance(given, list) and len(given) == 3 and function is not paletrix.rgb_to_hsi:
+                        self.assertEqual(function(*given), expected)
+                    self.assertEqual(repr(function(given)), repr(type(function(0, 0, 0))(*expected)))
+
+    def test_numpy_is_never_imported(self):
+        # Blocked, numpy cannot be imported: every function still works.
+        result = subprocess.run(
+            [sys.executable, "-c", "import sys; sys.modules['numpy'] = None; sys.path.insert(0, sys.argv[1]); "
+                                   "import paletrix; print(paletrix.hsb_to_rgb(paletrix.rgb_to_hsb([16, 32, 58])), "
+                                   "paletrix.yiq_to_rgb(paletrix.rgb_to_yiq(1, 2, 3)), "
+                                   "paletrix.hsi_to_rgb(paletrix.rgb_to_hsi(1, 2, 3)))", HERE],
+            capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout, "Rgb(red=16, green=32, blue=58) Rgb(red=1, green=1, blue=2) "
+                                        "Rgb(red=0, green=2, blue=3)\n")
+
+    def test_threads_get_their_own_results(self):
+        # Threads switching as often as the interpreter lets them, each on
+        # colours of its own: a record shared between calls would give one
+        # thread another's result.
+        colours = [(16 * n, 255 - 16 * n, 3 * n) for n in range(16)]
+        expected = {rgb: (paletrix.rgb_to_hsb(*rgb), paletrix.rgb_to_hsi(rgb)) for rgb in colours}
+        back = {hsb: paletrix.hsb_to_rgb(hsb) for hsb, _ in expected.values()}
+        wrong = []
+
+        def convert(rgb):
+            hsb, hsi = expected[rgb]
+            for _ in range(2000):
+                if (paletrix.rgb_to_hsb(*rgb), paletrix.rgb_to_hsi(rgb), paletrix.hsb_to_rgb(hsb)) != (
+                        hsb, hsi, back[hsb]):
+                    wrong.append(rgb)
+                    return
+        interval = sys.getswitchinterval()
+        sys.setswitchinterval(1e-6)
+        try:
+            threads = [threading.Thread(target=convert, args=(rgb,)) for rgb in expected]
+            for thread in threads:
+                thread.start()
+            for thread in threads:
+                thread.join()
+        finally:
+            sys.setswitchinterval(interval)
+        self.assertEqual(wrong, [])
+
     def test_ints_are_taken_as_floats(self):
         self.assertEqual(paletrix.hsi_to_rgb(paletrix.HUE_UNDEFINED, 50, 100), (100, 100, 100))
         self.assertEqual(paletrix.yiq_to_rgb(100, 0, 0), paletrix.yiq_to_rgb(100.0, 0.0, 0.0))
@@ -170,6 +245,47 @@ class Interface(unittest.TestCase):
                 self.assertIn(">>> %s(" % name, function.__doc__)
 
 
+class Documents(unittest.TestCase):
+    """The Python shown in the README's section and in the package's own:
+    each line with a comment gives its result's repr or the exception. And
+    the examples of help()."""
+
+    def blocks(self, path, section=None):
+        with open(path, encoding="utf-8") as document:
+            text = document.read()
+        if section:
+            text = text.split(section, 1)[1].split("\n#", 1)[0]
+        return re.findall(r"^```python\n(.*?)^```", text, re.M | re.S)
+
+    def test_every_line_shown_gives_what_its_comment_says(self):
+        documents = [(os.path.join(HERE, "..", "..", "README.md"), "\n### Python\n"),
+                     (os.path.join(HERE, "README.md"), None)]
+        for path, section in documents:
+            blocks = self.blocks(path, section)
+            self.assertTrue(blocks, path)
+            names = {}  # a document's blocks run one after the other
+            for block in blocks:
+                for line in block.splitlines():
+                    code, _, comment = line.partition("  # ")
+                    with self.subTest(document=path, line=code):
+                        if not comment:
+                            exec(code, names)
+                            continue
+                        error = re.match(r"(\w+Error): (.*)", comment)
+                        if error:
+                            with self.assertRaises(getattr(__builtins__, error[1])) as caught:
+                                eval(code, names)
+                            self.assertEqual(str(caught.exception), error[2])
+                        else:
+                            self.assertEqual(repr(eval(code, names)), comment.strip())
+
+    def test_the_help_runs_as_shown(self):
+        # The module's and each function's.
+        failed, attempted = doctest.testmod(paletrix)
+        self.assertEqual(failed, 0)
+        self.assertGreaterEqual(attempted, 6 + 6)
+
+
 # Refused inputs: the call, the exception, and the words its message must
 # hold (the field and what it must be).
 REFUSED = [
@@ -184,8 +300,26 @@ REFUSED = [
     (lambda: paletrix.rgb_to_hsb(1, 2, 3, 4), TypeError, "takes 3 fields (red, green, blue) or one Rgb, not 4"),
     (lambda: paletrix.rgb_to_hsb(1, 2, red=3), TypeError, "rgb_to_hsb got red twice"),
     (lambda: paletrix.rgb_to_hsb(1, 2, 3, alpha=4), TypeError, "no field 'alpha': its fields are red, green, blue"),
-    (lambda: paletrix.rgb_to_hsb((1, 2, 3)), TypeError, "takes red, green, blue or one Rgb, not tuple"),
+    (lambda: paletrix.rgb_to_hsb((1, 2)), TypeError,
+     "rgb_to_hsb takes red, green, blue or one Rgb: a tuple as a record must have 3 fields (red, green, blue), not 2"),
+    (lambda: paletrix.hsi_to_rgb([1.0, 2.0, 3.0, 4.0]), TypeError,
+     "a list as a record must have 3 fields (hue, saturation, intensity), not 4"),
+    (lambda: paletrix.rgb_to_hsb([16, "32", 58]), TypeError, "rgb_to_hsb: green must be an int 0..255, not str"),
+    (lambda: paletrix.rgb_to_yiq((16, 32, 256)), ValueError, "rgb_to_yiq: blue must be 0..255, not 256"),
+    (lambda: paletrix.rgb_to_hsb([1, 2, 3], 4, 5), TypeError, "rgb_to_hsb: red must be an int 0..255, not list"),
+    (lambda: paletrix.rgb_to_hsb({1, 2, 3}), TypeError,
+     "rgb_to_hsb takes red, green, blue or one Rgb (or a tuple or list of the 3), not set"),
+    (lambda: paletrix.hsb_to_rgb(numpy.array([1, 2, 3])), TypeError, "one Hsb (or a tuple or list of the 3), not numpy.ndarray"),
+    (lambda: paletrix.rgb_to_hsb(numpy.uint8(7)), TypeError, "rgb_to_hsb is missing green, blue"),
     (lambda: paletrix.hsb_to_rgb(paletrix.Rgb(1, 2, 3)), TypeError, "one Hsb, not Rgb"),
+    (lambda: paletrix.rgb_to_hsb(numpy.bool_(True), 0, 0), TypeError, "red must be an int 0..255, not numpy.bool_"),
+    (lambda: paletrix.rgb_to_hsb(0, numpy.float64(1.0), 0), TypeError,
+     "green must be an int 0..255, not numpy.float64"),
+    (lambda: paletrix.rgb_to_hsb(0, 0, numpy.int64(256)), ValueError, "blue must be 0..255, not 256"),
+    (lambda: paletrix.hsb_to_rgb(numpy.int64(-1), 0, 0), ValueError, "hsb_to_rgb: hue must be 0..65535, not -1"),
+    (lambda: paletrix.hsi_to_rgb(0.0, numpy.bool_(False), 0.0), TypeError,
+     "saturation must be a float (any double, NaN and infinities included), not numpy.bool_"),
+    (lambda: paletrix.yiq_to_rgb(numpy.complex128(1), 0.0, 0.0), TypeError, "y must be a float"),
     (lambda: paletrix.hsb_to_rgb(70000, 0, 0), ValueError, "hsb_to_rgb: hue must be 0..65535, not 70000"),
     (lambda: paletrix.hsb_to_rgb(0, -1, 0), ValueError, "saturation must be 0..65535, not -1"),
     (lambda: paletrix.hsb_to_rgb(0, 0, False), TypeError, "brightness must be an int 0..65535, not bool"),
@@ -212,6 +346,11 @@ class Refused(unittest.TestCase):
         self.assertEqual(paletrix.rgb_to_hsb(255, 0, 0), (0, 255, 255))
         self.assertEqual(paletrix.rgb_to_hsb(0, 0, 0), (paletrix.HUE_UNDEFINED, 0, 0))
         self.assertEqual(paletrix.hsb_to_rgb(0, 65535, 65535), (255, 0, 0))
+
+
+# Where the package sits in an installed tree, and files such a tree has.
+INSTALLED_PARENTS = ("share", "paletrix", "bindings", "python")
+TREE_FILES = ["include/paletrix.h", "share/doc/paletrix/abi.md"]
 
 
 class Lookup(unittest.TestCase):
@@ -253,15 +392,44 @@ class Lookup(unittest.TestCase):
         beside = self.put_library_beside()
         self.assertEqual(self.loaded(LD_LIBRARY_PATH=os.path.dirname(LIBRARY)), beside)
 
-    def test_then_the_installed_tree(self):
-        # The layout of `cmake --install` and of the release archives.
-        python = os.path.join(self.work, "share", "paletrix", "bindings", "python")
+    def lay_out(self, parents, tree_files):
+        """The package moved to work/PARENTS/paletrix, the library put in
+        work/lib, and the files of an installed tree if asked: the import
+        path and the library's path."""
+        python = os.path.join(self.work, *parents)
         os.makedirs(python)
         shutil.move(self.package, python)
+        self.package = os.path.join(python, "paletrix")
         os.mkdir(os.path.join(self.work, "lib"))
-        installed = os.path.join(self.work, "lib", os.path.basename(LIBRARY))
-        shutil.copy(LIBRARY, installed)
+        planted = os.path.join(self.work, "lib", os.path.basename(LIBRARY))
+        shutil.copy(LIBRARY, planted)
+        for path in tree_files:
+            os.makedirs(os.path.join(self.work, os.path.dirname(path)), exist_ok=True)
+            open(os.path.join(self.work, path), "w").close()
+        return python, planted
+
+    def test_then_the_installed_tree(self):
+        # The layout of `cmake --install` and of the release archives.
+        python, installed = self.lay_out(INSTALLED_PARENTS, TREE_FILES)
         self.assertEqual(self.loaded(PYTHONPATH=python), installed)
+
+    def test_only_an_installed_tree_is_searched(self):
+        # A library that sits where the tree's would be, seen from a module
+        # that is not in such a tree, is never loaded: the message says why.
+        layouts = {
+            "a virtual environment": (("venv", "lib", "python3.11", "site-packages"), TREE_FILES),
+            "the tree's folders without its files": (INSTALLED_PARENTS, ["include/paletrix.h"]),
+            "a folder of another name": (("share", "paletrix", "bindings", "python3"), TREE_FILES),
+        }
+        for name, (parents, tree_files) in layouts.items():
+            with self.subTest(layout=name):
+                self.setUp()
+                python, planted = self.lay_out(parents, tree_files)
+                result = self.run_python(PYTHONPATH=python)
+                self.assertNotEqual(result.returncode, 0, result.stdout)
+                self.assertNotIn(planted, result.stderr)
+                self.assertIn("no installed tree or release archive holds %s" % self.package, result.stderr)
+                self.assertIn("libpaletrix.so.0 through the system loader: ", result.stderr)
 
     def test_then_the_system_loader(self):
         self.assertEqual(self.loaded(LD_LIBRARY_PATH=os.path.dirname(LIBRARY)),

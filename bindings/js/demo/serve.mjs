@@ -2,7 +2,7 @@
 // Serves the demo page on 127.0.0.1 only (module scripts do not load from
 // file:// pages):
 //     node serve.mjs [--port N] [--package DIR]
-// DIR holds paletrix.js and paletrix.wasm: by default the package that
+// DIR holds paletrix.js (the module is inside it): by default the package that
 // ./build.sh stages in build/wasm/js, or an installed node_modules/paletrix.
 import { createReadStream, statSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -11,12 +11,12 @@ import { fileURLToPath } from 'node:url';
 
 const here = fileURLToPath(new URL('.', import.meta.url));
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript',
-                '.css': 'text/css', '.png': 'image/png', '.wasm': 'application/wasm' };
+                '.css': 'text/css', '.png': 'image/png' };
 
 /** Starts the server; `roots` maps further URL prefixes to directories. Resolves to its address. */
 export function startServer({ packageDir, port = 0, roots = {} }) {
     const mounts = { '/demo/': here, ...roots };
-    const packageFiles = { '/paletrix.js': 'paletrix.js', '/paletrix.wasm': 'paletrix.wasm' };
+    const packageFiles = { '/paletrix.js': 'paletrix.js' };
     const fileFor = (path) => {
         if (packageFiles[path]) return join(packageDir, packageFiles[path]);
         for (const [prefix, dir] of Object.entries(mounts)) {
@@ -57,8 +57,8 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
         return at > 0 ? process.argv[at + 1] : fallback;
     };
     const packageDir = resolve(option('--package', join(here, '..', '..', '..', 'build', 'wasm', 'js')));
-    if (!statSync(join(packageDir, 'paletrix.wasm'), { throwIfNoEntry: false })) {
-        console.error(`no paletrix.wasm in ${packageDir}: run ./build.sh, or give --package DIR`);
+    if (!statSync(join(packageDir, 'paletrix.js'), { throwIfNoEntry: false })) {
+        console.error(`no paletrix.js in ${packageDir}: run ./build.sh, or give --package DIR`);
         process.exit(1);
     }
     const { url } = await startServer({ packageDir, port: Number(option('--port', 8040)) });

@@ -5,32 +5,16 @@
 // the pinned digest inside the browser, the layout in a desktop's, a
 // tablet's and a phone's window, and screenshots in build/wasm/artefacts.
 import assert from 'node:assert/strict';
-import { accessSync, constants, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { delimiter, join } from 'node:path';
+import { mkdirSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import puppeteer from 'puppeteer-core';
-
+import { launchChromium } from './chromium.mjs';
 import { startServer } from '../demo/serve.mjs';
 import { samplePixels, WIDTH, HEIGHT } from '../demo/sample.mjs';
 import { PINNED_TO_NEAREST } from './digest.mjs';
 import { installedDir, paletrix } from './support.mjs';
-
-// PALETRIX_CHROMIUM, or chromium on the PATH.
-function chromiumPath() {
-    if (process.env.PALETRIX_CHROMIUM) return process.env.PALETRIX_CHROMIUM;
-    for (const dir of (process.env.PATH ?? '').split(delimiter)) {
-        try {
-            accessSync(join(dir, 'chromium'), constants.X_OK);
-            return join(dir, 'chromium');
-        } catch {
-            // not in this one
-        }
-    }
-    throw new Error('chromium is not on the PATH (apt-get install chromium), nor set in PALETRIX_CHROMIUM');
-}
 
 let server, url, browser, page, profile;
 const pageErrors = [];
@@ -64,16 +48,7 @@ const pick = (tab, colour) => tab.$eval('#colour', (input, value) => {
 before(async () => {
     ({ server, url } = await startServer({
         packageDir: installedDir, roots: { '/test/': fileURLToPath(new URL('.', import.meta.url)) } }));
-    profile = mkdtempSync(join(tmpdir(), 'paletrix-chromium-'));
-    browser = await puppeteer.launch({
-        executablePath: chromiumPath(),
-        headless: true,
-        userDataDir: profile,
-        args: ['--headless=new', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-               '--disable-component-update', '--disable-sync',
-               // Chromium refuses to run as root inside its sandbox.
-               ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
-    });
+    ({ browser, profile } = await launchChromium());
     page = await openPage({ width: 1100, height: 900 });
 });
 

@@ -12,6 +12,8 @@ function required(name) {
 
 export const consumerDir = required('PALETRIX_JS_CONSUMER');
 export const sourceDir = required('PALETRIX_SOURCE');
+/** The package as the build staged it, with the module beside it. */
+export const stagedDir = required('PALETRIX_JS_PACKAGE');
 export const installedDir = join(consumerDir, 'node_modules', 'paletrix');
 export const installedUrl = pathToFileURL(join(installedDir, 'paletrix.js')).href;
 

@@ -6,28 +6,35 @@ HSB, YIQ and HSI, with nothing to compile.
     Hsb(hue=217, saturation=185, brightness=58)
     >>> paletrix.hsb_to_rgb(paletrix.rgb_to_hsb(red=16, green=32, blue=58))
     Rgb(red=16, green=32, blue=58)
+    >>> paletrix.rgb_to_hsi([16, 32, 58]).intensity
+    35.333333333333336
 
 Every function takes the three fields of its input (by position or by name)
-or one named tuple of its input model, and returns a named tuple. Fields are
-checked before the call: channels are ints 0..255, HSB fields ints
-0..65535, YIQ and HSI fields any float (ints are taken as floats); bool is
-no number here. A wrong type raises TypeError, a value out of range
-ValueError, both naming the field.
+or one record: a named tuple of its input model, or a tuple or list of the
+three fields in order. It returns a named tuple. Fields are checked before
+the call: channels are ints 0..255, HSB fields ints 0..65535, YIQ and HSI
+fields any float (ints are taken as floats); numpy's integer and float
+scalars count as ints and floats, bool (numpy's too) as neither. A wrong
+type raises TypeError, a value out of range ValueError, both naming the
+function and the field.
 
 The library is found, in this order: the file named by the environment
 variable PALETRIX_LIBRARY; the library beside this module (as the wheel
 installs it); the library of the installed tree or release archive this
-module sits in (lib/, or bin/ on Windows); the system loader
+module is part of (lib/, or bin/ on Windows); the system loader
 (LD_LIBRARY_PATH and the linker cache on Linux, the DLL search order of
 ctypes on Windows).
 """
 
 import ctypes
 import numbers
+import operator
 import os
-import sys
+import struct
 from collections import namedtuple
 from inspect import Parameter, Signature
+
+from . import _location
 
 __all__ = [
     "HUE_UNDEFINED", "Rgb", "Hsb", "Yiq", "Hsi", "library_path",
@@ -47,117 +54,168 @@ Yiq = namedtuple("Yiq", "y i q")
 Hsi = namedtuple("Hsi", "hue saturation intensity")
 
 
-def _record(name, field_type, fields):
-    # No padding: the records are 3, 6, 24 and 24 bytes.
-    return type(name, (ctypes.Structure,),
-                {"_pack_": 1, "_fields_": [(field, field_type) for field in fields]})
-
-
-_RgbColor = _record("RgbColor", ctypes.c_uint8, Rgb._fields)
-_HsbColor = _record("HsbColor", ctypes.c_uint16, Hsb._fields)
-_YiqColor = _record("YiqColor", ctypes.c_double, Yiq._fields)
-_HsiColor = _record("HsiColor", ctypes.c_double, Hsi._fields)
-
-if sys.platform == "win32":
-    _FILE_NAME, _PREFIX_DIR = "paletrix.dll", "bin"
-else:
-    _FILE_NAME, _PREFIX_DIR = "libpaletrix.so.0", "lib"
+# The functions are cdecl, also on 32-bit Windows. They take some 30 ns and
+# call nothing back: a call that keeps the GIL (PyDLL) costs less than the
+# release and the taking back of it would.
+_Library = ctypes.PyDLL
 
 
 def _load():
     named = os.environ.get("PALETRIX_LIBRARY")
     if named:
         try:
-            return ctypes.CDLL(named)
+            return _Library(named)
         except OSError as error:
             raise OSError("paletrix: cannot load %s, named by PALETRIX_LIBRARY: %s"
                           % (named, error)) from error
-    here = os.path.dirname(os.path.abspath(__file__))
-    # Beside the module; then <prefix>/lib (or bin) seen from
-    # <prefix>/share/paletrix/bindings/python/paletrix.
-    prefix = os.path.normpath(os.path.join(here, *[os.pardir] * 5))
-    candidates = [os.path.join(here, _FILE_NAME), os.path.join(prefix, _PREFIX_DIR, _FILE_NAME)]
-    for path in candidates:
+    files, tree = _location.candidates(os.path.dirname(os.path.abspath(__file__)))
+    for path in files:
         if os.path.exists(path):
-            return ctypes.CDLL(path)
+            return _Library(path)
     try:
-        return ctypes.CDLL(_FILE_NAME)
+        return _Library(_location.FILE_NAME)
     except OSError as error:
-        tried = ["PALETRIX_LIBRARY (not set)"] + candidates + [
-            "%s through the system loader: %s" % (_FILE_NAME, error)]
+        tried = ["PALETRIX_LIBRARY (not set)"] + ["%s (no such file)" % path for path in files] + [
+            "%s/ of an installed tree: %s" % (_location.LIBRARY_DIR, tree)] * (len(files) == 1) + [
+            "%s through the system loader: %s" % (_location.FILE_NAME, error)]
         raise OSError("paletrix: cannot find the paletrix library. Tried:\n  %s\n"
                       "Set PALETRIX_LIBRARY to the library's path, or install the wheel, "
                       "which carries the library." % "\n  ".join(tried)) from None
 
 
-# CDLL: the functions are cdecl, also on 32-bit Windows.
 _library = _load()
 library_path = _library._name
 
+# Each call makes its own records (ctypes arrays of the fields, as the
+# records have no padding), so that threads never share one.
+_CHANNELS, _HSB_FIELDS, _DOUBLES = ctypes.c_uint8 * 3, ctypes.c_uint16 * 3, ctypes.c_double * 3
+_NOT_GIVEN = object()
 
-def _integer(limit):
+
+def _type_name(value):
+    kind = type(value)
+    return kind.__name__ if kind.__module__ == "builtins" else "%s.%s" % (kind.__module__, kind.__qualname__)
+
+
+def _field(what, numbers_class, convert):
+    """The check of a field: of numbers_class but no bool (numpy's integers
+    are Integral and its floats Real, its bool_ neither), then converted."""
+    accepted = set()  # the types seen to pass, for the next calls
+
     def check(function, field, value):
-        if isinstance(value, bool) or not isinstance(value, numbers.Integral):
-            raise TypeError("%s: %s must be an int 0..%d, not %s"
-                            % (function, field, limit, type(value).__name__))
-        if not 0 <= value <= limit:
-            raise ValueError("%s: %s must be 0..%d, not %d" % (function, field, limit, value))
-        return int(value)
+        kind = type(value)
+        if kind not in accepted:
+            if kind is bool or not isinstance(value, numbers_class):
+                raise TypeError("%s: %s must be %s, not %s" % (function, field, what, _type_name(value)))
+            accepted.add(kind)
+        return convert(function, field, value)
     return check
 
 
-def _double(function, field, value):
-    if isinstance(value, bool) or not isinstance(value, numbers.Real):
-        raise TypeError("%s: %s must be a float (any double, NaN and infinities included), not %s"
-                        % (function, field, type(value).__name__))
+def _in_range(limit):
+    def convert(function, field, value):
+        value = operator.index(value)
+        if not 0 <= value <= limit:
+            raise ValueError("%s: %s must be 0..%d, not %d" % (function, field, limit, value))
+        return value
+    return convert
+
+
+_DOUBLE_WHAT = "a float (any double, NaN and infinities included)"
+
+
+def _to_double(function, field, value):
     try:
         return float(value)
     except OverflowError:
-        raise ValueError("%s: %s must be a float (any double, NaN and infinities included): "
-                         "%d is beyond the largest double" % (function, field, value)) from None
+        raise ValueError("%s: %s must be %s: %d is beyond the largest double"
+                         % (function, field, _DOUBLE_WHAT, value)) from None
 
 
-_CHANNEL, _HSB_FIELD = _integer(255), _integer(65535)
+_CHANNEL = _field("an int 0..255", numbers.Integral, _in_range(255))
+_HSB_FIELD = _field("an int 0..65535", numbers.Integral, _in_range(65535))
+_DOUBLE = _field(_DOUBLE_WHAT, numbers.Real, _to_double)
 
 
-def _arguments(function, model, args, kwargs):
-    """The input's fields from the fields, or from one named tuple of its model."""
+def _fields(function, model, given, named):
+    """The input's three fields from the arguments as given: the fields by
+    position or name, or one record."""
     names = model._fields
-    if len(args) == 1 and not kwargs and isinstance(args[0], tuple):
-        if not isinstance(args[0], model):
-            raise TypeError("%s takes %s or one %s, not %s"
-                            % (function, ", ".join(names), model.__name__, type(args[0]).__name__))
-        return tuple(args[0])
-    if len(args) > len(names):
+    takes = "takes %s or one %s" % (", ".join(names), model.__name__)
+    if len(given) == 1 and not named and not isinstance(given[0], (tuple, list, numbers.Number)):
+        raise TypeError("%s %s (or a tuple or list of the %d), not %s"
+                        % (function, takes, len(names), _type_name(given[0])))
+    if len(given) == 1 and not named and isinstance(given[0], (tuple, list)):
+        record = given[0]
+        fields = getattr(record, "_fields", None)
+        if fields is not None and fields != names:
+            raise TypeError("%s %s, not %s" % (function, takes, type(record).__name__))
+        if len(record) != len(names):
+            raise TypeError("%s %s: a %s as a record must have %d fields (%s), not %d"
+                            % (function, takes, type(record).__name__, len(names), ", ".join(names),
+                               len(record)))
+        return tuple(record)
+    if len(given) > len(names):
         raise TypeError("%s takes %d fields (%s) or one %s, not %d arguments"
-                        % (function, len(names), ", ".join(names), model.__name__, len(args)))
-    values = dict(zip(names, args))
-    for name, value in kwargs.items():
+                        % (function, len(names), ", ".join(names), model.__name__, len(given)))
+    values = dict(zip(names, given))
+    for name, value in named.items():
         if name not in names:
-            raise TypeError("%s has no field %r: its fields are %s"
-                            % (function, name, ", ".join(names)))
+            raise TypeError("%s has no field %r: its fields are %s" % (function, name, ", ".join(names)))
         if name in values:
             raise TypeError("%s got %s twice" % (function, name))
         values[name] = value
     missing = [name for name in names if name not in values]
     if missing:
-        raise TypeError("%s is missing %s: it takes %s or one %s"
-                        % (function, ", ".join(missing), ", ".join(names), model.__name__))
+        raise TypeError("%s is missing %s: it %s" % (function, ", ".join(missing), takes))
     return tuple(values[name] for name in names)
 
 
 def _bind(python_name, name, model_in, check, record_in, record_out, model_out, example):
     function = getattr(_library, name)
-    function.argtypes = [ctypes.POINTER(record_in), ctypes.POINTER(record_out)]
     function.restype = None
+    # The fields packed as the input record; the exact type that packs
+    # without a check of its own (struct refuses an int out of range, bool
+    # is not int).
+    pack = struct.Struct("=3" + record_in._type_._type_).pack
+    exact = float if check is _DOUBLE else int
+    new = tuple.__new__
 
-    def convert(*args, **kwargs):
-        fields = _arguments(python_name, model_in, args, kwargs)
-        record = record_in(*(check(python_name, field, value)
-                             for field, value in zip(model_in._fields, fields)))
+    names, records = model_in._fields, (model_in, tuple, list)
+
+    def checked(first, second, third, more, named):
+        if third is not _NOT_GIVEN and not (more or named):
+            fields = first, second, third
+        else:
+            given = tuple(value for value in (first, second, third) if value is not _NOT_GIVEN) + more
+            fields = _fields(python_name, model_in, given, named)
+        values = [value if type(value) is exact else check(python_name, field, value)
+                  for field, value in zip(names, fields)]
+        try:
+            record = pack(*values)
+        except struct.error:
+            for field, value in zip(names, values):
+                check(python_name, field, value)  # raises for the int out of range
+            raise
         out = record_out()
-        function(ctypes.byref(record), ctypes.byref(out))
-        return model_out(*(getattr(out, field) for field in model_out._fields))
+        function(record, out)
+        return new(model_out, out[:])
+
+    # Three exact ints (or floats) by position, or in one record, go
+    # straight to the call; any other arguments to the checks.
+    def convert(first=_NOT_GIVEN, second=_NOT_GIVEN, third=_NOT_GIVEN, /, *more, **named):
+        if second is _NOT_GIVEN and type(first) in records and len(first) == 3 and not (more or named):
+            first, second, third = first
+        if exact is type(first) is type(second) is type(third) and not more and not named:
+            try:
+                record = pack(first, second, third)
+            except struct.error:
+                pass
+            else:
+                out = record_out()
+                function(record, out)
+                return new(model_out, out[:])
+        return checked(first, second, third, more, named)
 
     convert.__name__ = convert.__qualname__ = python_name
     convert.__signature__ = Signature([Parameter(field, Parameter.POSITIONAL_OR_KEYWORD)
@@ -167,7 +225,7 @@ def _bind(python_name, name, model_in, check, record_in, record_out, model_out, 
     return convert
 
 
-rgb_to_hsb = _bind("rgb_to_hsb", "ClrRgbToHsb", Rgb, _CHANNEL, _RgbColor, _HsbColor, Hsb, """\
+rgb_to_hsb = _bind("rgb_to_hsb", "ClrRgbToHsb", Rgb, _CHANNEL, _CHANNELS, _HSB_FIELDS, Hsb, """\
 Channels are ints 0..255. Hue in whole degrees (0 red, 120 green, 240 blue),
 saturation and brightness 0..255; a grey gets hue HUE_UNDEFINED.
 
@@ -175,7 +233,7 @@ saturation and brightness 0..255; a grey gets hue HUE_UNDEFINED.
     Hsb(hue=217, saturation=185, brightness=58)
     >>> rgb_to_hsb(Rgb(9, 9, 9)).hue == HUE_UNDEFINED
     True""")
-hsb_to_rgb = _bind("hsb_to_rgb", "ClrHsbToRgb", Hsb, _HSB_FIELD, _HsbColor, _RgbColor, Rgb, """\
+hsb_to_rgb = _bind("hsb_to_rgb", "ClrHsbToRgb", Hsb, _HSB_FIELD, _HSB_FIELDS, _CHANNELS, Rgb, """\
 Every field is an int 0..65535, as the library takes them all; hue
 HUE_UNDEFINED or saturation 0 gives the grey of the brightness.
 
@@ -183,24 +241,24 @@ HUE_UNDEFINED or saturation 0 gives the grey of the brightness.
     Rgb(red=16, green=32, blue=58)
     >>> hsb_to_rgb(rgb_to_hsb(1, 2, 3))
     Rgb(red=1, green=2, blue=3)""")
-rgb_to_yiq = _bind("rgb_to_yiq", "ClrRgbToYIQ", Rgb, _CHANNEL, _RgbColor, _YiqColor, Yiq, """\
+rgb_to_yiq = _bind("rgb_to_yiq", "ClrRgbToYIQ", Rgb, _CHANNEL, _CHANNELS, _DOUBLES, Yiq, """\
 Channels are ints 0..255; y, i and q are on the scale of the channels.
 
     >>> rgb_to_yiq(255, 0, 0)
     Yiq(y=76.24499999999999, i=151.725, q=53.805)""")
-yiq_to_rgb = _bind("yiq_to_rgb", "ClrYIQToRgb", Yiq, _double, _YiqColor, _RgbColor, Rgb, """\
+yiq_to_rgb = _bind("yiq_to_rgb", "ClrYIQToRgb", Yiq, _DOUBLE, _DOUBLES, _CHANNELS, Rgb, """\
 Every field is any float (ints are taken as floats); each channel is
 truncated toward zero and limited to 0..255, NaN giving 0.
 
     >>> yiq_to_rgb(rgb_to_yiq(255, 0, 0))
     Rgb(red=254, green=0, blue=0)""")
-rgb_to_hsi = _bind("rgb_to_hsi", "ClrRgbToHSI", Rgb, _CHANNEL, _RgbColor, _HsiColor, Hsi, """\
+rgb_to_hsi = _bind("rgb_to_hsi", "ClrRgbToHSI", Rgb, _CHANNEL, _CHANNELS, _DOUBLES, Hsi, """\
 Channels are ints 0..255. Hue in radians (NaN for a grey), saturation and
 intensity on the scale of the channels.
 
     >>> rgb_to_hsi(7, 7, 7)
     Hsi(hue=nan, saturation=0.0, intensity=7.0)""")
-hsi_to_rgb = _bind("hsi_to_rgb", "ClrHSIToRgb", Hsi, _double, _HsiColor, _RgbColor, Rgb, """\
+hsi_to_rgb = _bind("hsi_to_rgb", "ClrHSIToRgb", Hsi, _DOUBLE, _DOUBLES, _CHANNELS, Rgb, """\
 Every field is any float (ints are taken as floats); hue 32767.0
 (HUE_UNDEFINED) or NaN gives the grey of the intensity.
 
