@@ -361,6 +361,9 @@ TEST(Atan2FastOracle, RandomPairsWithinTheAngleBound)
 // exact path.
 TEST(Atan2FastOracle, EveryPairOfChannelsWithinTheBoundAndDecidedHuesExact)
 {
+    // As the documents give them: a change that sends more pairs to the
+    // exact path (a reach too wide, say) fails here, not only in the time.
+    const long long kOpenByMode[] = {156, 5, 6, 8};
     double worst = 0.0;
     for (const Mode &m : kModes) {
         long long failures = 0, open = 0, pairs_checked = 0;
@@ -379,6 +382,8 @@ TEST(Atan2FastOracle, EveryPairOfChannelsWithinTheBoundAndDecidedHuesExact)
                               << describe(p.hue);
         }
         EXPECT_EQ(failures, 0) << m.name;
+        EXPECT_EQ(pairs_checked, 195713) << m.name;
+        EXPECT_EQ(open, kOpenByMode[&m - kModes]) << m.name;
         std::printf("%s: %lld pairs, %lld left to the exact path\n", m.name, pairs_checked, open);
     }
     std::printf("every pair: worst error 2^%.1f of the angle\n", std::log2(worst));
