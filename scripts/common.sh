@@ -236,28 +236,36 @@ readme_commands() {
     [ "${PIPESTATUS[0]}" -eq 0 ]
 }
 
-# check_archive TREE ARCHIVE: the archive holds the library, the header, the
-# bindings and its README at the top; its binaries carry no debug
+# check_archive TREE ARCHIVE: the archive holds the libraries (the batch
+# library too), the headers, the bindings and its README at the top; its binaries carry no debug
 # information; its README's CMake commands build examples/linked against it
 # (with the repository's toolchain file for a cross build), which runs;
 # natively, so do its pkg-config commands, and the Python module unpacked
 # from it finds the library beside it in the tree, with no variable set.
 check_archive() {
-    local tree=$1 archive=$2 work="$root/build/$1/archive-check" top file binaries=() sections host
+    local tree=$1 archive=$2 work="$root/build/$1/archive-check" top file binaries=() extras=() sections host
     rm -rf "$work"
     mkdir -p "$work"
     (cd "$work" && cmake -E tar xf "$archive") || die "cannot unpack $archive"
     top=$(echo "$work"/paletrix-*)
-    for file in README.md LICENSE include/paletrix.h share/doc/paletrix/abi.md share/doc/paletrix/models.md \
+    for file in README.md LICENSE include/paletrix.h include/paletrix_batch.h share/doc/paletrix/abi.md \
+            share/doc/paletrix/models.md \
             share/paletrix/bindings/python/paletrix/__init__.py share/paletrix/bindings/python/pyproject.toml \
             share/paletrix/bindings/dotnet/Paletrix.cs share/paletrix/bindings/pascal/paletrix.pas \
             share/paletrix/bindings/pascal/build-win32-fpc.sh; do
         [ -f "$top/$file" ] || { echo "error: $archive has no $file" >&2; return 1; }
     done
+    # The batch library beside the single-colour one, with its export table
+    # or pkg-config file.
     case "$tree" in
-        win32 | win64) binaries=("$top/bin/paletrix.dll") ;;
-        *) binaries=("$top"/lib/libpaletrix.so.*.*.*) ;;
+        win32 | win64) binaries=("$top/bin/paletrix.dll" "$top/bin/paletrix_batch.dll")
+                       extras=(lib/paletrix_batch.def lib/libpaletrix_batch.dll.a) ;;
+        *) binaries=("$top"/lib/libpaletrix.so.*.*.* "$top"/lib/libpaletrix_batch.so.*.*.*)
+           extras=(lib/pkgconfig/paletrix_batch.pc lib/libpaletrix_batch.so.0) ;;
     esac
+    for file in "${extras[@]}"; do
+        [ -e "$top/$file" ] || { echo "error: $archive has no $file" >&2; return 1; }
+    done
     for file in "${binaries[@]}"; do
         [ -f "$file" ] || { echo "error: $archive has no library" >&2; return 1; }
         case "$tree" in
