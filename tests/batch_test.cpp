@@ -255,7 +255,7 @@ TEST_P(Batch, RecordsNoColourGivesComeBackAsTheSingleCallsGiveThem)
     }
 }
 
-// A sample of colours and of records back, for the tests of placement.
+// A sample of colours and of records back, for the tests of state and placement.
 Bytes sample_colours(std::size_t count)
 {
     Bytes rgb(3 * count);
@@ -263,6 +263,76 @@ Bytes sample_colours(std::size_t count)
     for (unsigned char &byte : rgb)
         byte = static_cast<unsigned char>(next_random(state) >> 24);
     return rgb;
+}
+
+// What hosts set beside their rounding mode (as in float_env_test.cpp):
+// traps, flushing, the x87's precision. Modes as the library numbers them:
+// 0 to nearest, 1 downward, 2 upward, 3 toward zero.
+struct HostControls {
+    const char *name;
+    FpControls controls;
+};
+
+std::vector<HostControls> hosts_in(std::uint32_t mode)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    const auto x87 = [mode](std::uint32_t word) { return static_cast<std::uint16_t>((word & ~0x0C00u) | mode << 10); };
+    const auto sse = [mode](std::uint32_t word) { return (word & ~0x6000u) | mode << 13; };
+    constexpr std::uint32_t kFtzDaz = 0x8040;
+    return {
+        {"defaults", {x87(0x027F), sse(0x1F80)}},
+        {"x87 at 24 bits", {x87(0x007F), sse(0x1F80)}},
+        {"FTZ and DAZ", {x87(0x037F), sse(0x1F80 | kFtzDaz)}},
+        {"Pascal's masks", {x87(0x1372), sse(0x1900)}},
+        {"every exception unmasked, FTZ and DAZ", {x87(0x0240), sse(kFtzDaz)}},
+    };
+#elif defined(__aarch64__)
+    constexpr std::uint64_t kRMode[4] = {0, 2, 1, 3};
+    const std::uint64_t base = kRMode[mode] << 22;
+    return {
+        {"defaults", {base}},
+        {"FZ and default NaN", {base | std::uint64_t{3} << 24}},
+        {"every trap enabled, FZ", {base | 0x9F00 | std::uint64_t{1} << 24}},
+    };
+#endif
+}
+
+// Under each host's controls, every array function gives what the single
+// calls give there, and leaves the controls as it found them (on x86 with
+// no x87 exception pending: the fwait after the call would trap).
+TEST_P(Batch, ArraysTakeTheCallersRoundingModeAndLeaveEveryControlAsItWas)
+{
+    Bytes colours = sample_colours(2000);
+    for (int grey = 0; grey < 256; grey += 51)
+        colours.insert(colours.end(), {static_cast<unsigned char>(grey), static_cast<unsigned char>(grey),
+                                       static_cast<unsigned char>(grey)});
+    for (const Model &m : kModels) {
+        const Bytes records = special_records(m);
+        const std::size_t colour_count = colours.size() / 3, record_count = records.size() / m.record_size;
+        for (std::uint32_t mode = 0; mode < 4; ++mode)
+            for (const HostControls &host : hosts_in(mode)) {
+                SCOPED_TRACE(::testing::Message() << m.name << ", mode " << mode << ", " << host.name);
+                const SavedFpControls saved;
+                set_fp_controls(host.controls);
+                const Bytes expected_there = single_forward(m, colours), expected_back = single_back(m, records);
+                Bytes there(expected_there.size()), back(3 * record_count);
+                set_fp_controls(host.controls);
+                const FpControls before = fp_controls();
+                m.array_forward(batch_, colours.data(), there.data(), colour_count);
+#if defined(__x86_64__) || defined(__i386__)
+                __asm__ volatile("fwait");
+#endif
+                EXPECT_TRUE(fp_controls() == before) << "there";
+                set_fp_controls(host.controls);
+                m.array_back(batch_, records.data(), back.data(), record_count);
+#if defined(__x86_64__) || defined(__i386__)
+                __asm__ volatile("fwait");
+#endif
+                EXPECT_TRUE(fp_controls() == before) << "back";
+                EXPECT_EQ(first_difference(there, expected_there, m.record_size, colours, 3), "");
+                EXPECT_EQ(first_difference(back, expected_back, 3, records, m.record_size), "");
+            }
+    }
 }
 
 constexpr unsigned char kGuard = 0xA5;
