@@ -16,6 +16,7 @@ if(WIN32)
     set(PALETRIX_ARCHIVE_LIBRARY_ROWS
 "| `${CMAKE_INSTALL_BINDIR}/paletrix.dll` | the DLL (${PALETRIX_ARCHIVE_TITLE}); a host of the other bitness needs the other archive's |
 | `${CMAKE_INSTALL_LIBDIR}/libpaletrix.dll.a`, `${CMAKE_INSTALL_LIBDIR}/paletrix.def` | the import library and the export table, for hosts that link at build time |
+| `${CMAKE_INSTALL_BINDIR}/paletrix_batch.dll`, `${CMAKE_INSTALL_LIBDIR}/libpaletrix_batch.dll.a`, `${CMAKE_INSTALL_LIBDIR}/paletrix_batch.def` | the batch library (arrays and images, `include/paletrix_batch.h`), which needs no other DLL, with its import library and export table |
 ")
     set(PALETRIX_ARCHIVE_LOADING ", which a program finds beside itself: copy it there")
     set(PALETRIX_ARCHIVE_FPC_OPTION "")
@@ -29,6 +30,7 @@ else()
     set(PALETRIX_ARCHIVE_LIBRARY_ROWS
 "| `${CMAKE_INSTALL_LIBDIR}/libpaletrix.so.${PROJECT_VERSION}` | the library, with the links `libpaletrix.so.0` (its soname) and `libpaletrix.so` |
 | `${CMAKE_INSTALL_LIBDIR}/pkgconfig/paletrix.pc` | for `pkg-config --cflags --libs paletrix` |
+| `${CMAKE_INSTALL_LIBDIR}/libpaletrix_batch.so.${PROJECT_VERSION}`, `${CMAKE_INSTALL_LIBDIR}/pkgconfig/paletrix_batch.pc` | the batch library (arrays and images, `include/paletrix_batch.h`), which needs no other, with its links and its pkg-config file |
 ")
     set(PALETRIX_ARCHIVE_LOADING " (Mono and .NET look for `libpaletrix.so`), found with `LD_LIBRARY_PATH=${CMAKE_INSTALL_LIBDIR}`")
     set(PALETRIX_ARCHIVE_FPC_OPTION " -Fl${CMAKE_INSTALL_LIBDIR}")

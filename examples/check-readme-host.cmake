@@ -1,4 +1,6 @@
-# Builds the README's first C host (the c block that holds "/* host.c:") as
+# Builds the README's first C host (the c block that holds "/* host.c:"), or
+# with -DHOST=image its batch host ("/* image.c:", with CASES right and
+# LIBRARY paletrix_batch.dll), as
 # its readers would, with the mingw-w64 COMPILER and every warning an error,
 # and runs it under EMULATOR in a folder of WORK for each of CASES:
 #   right        LIBRARY beside it: prints what its last comment says, exits 0
@@ -11,28 +13,31 @@
 cmake_minimum_required(VERSION 3.20)
 get_filename_component(root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 include("${root}/cmake/doc-snippets.cmake")
+if(NOT DEFINED HOST)
+    set(HOST host)
+endif()
 if(NOT DEFINED CASES)
     set(CASES right none no-function)
 endif()
 
 file(READ "${root}/README.md" readme)
-snippet(host "${readme}" c "/* host.c:")
+snippet(host "${readme}" c "/* ${HOST}.c:")
 if(NOT host MATCHES "/\\* printed: ([^*]*) \\*/")
-    message(FATAL_ERROR "the README's host.c says nowhere what it prints")
+    message(FATAL_ERROR "the README's ${HOST}.c says nowhere what it prints")
 endif()
 set(printed "${CMAKE_MATCH_1}\n")
 
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
-file(WRITE "${WORK}/host.c" "${host}")
+file(WRITE "${WORK}/${HOST}.c" "${host}")
 run("${COMPILER}" -std=c89 -pedantic-errors -Wall -Wextra -Wconversion -Wsign-conversion -Wshadow
     -Wcast-qual -Wformat=2 -Wstrict-prototypes -Wmissing-prototypes -Werror
-    "-I${root}/include" "${WORK}/host.c" -o "${WORK}/host.exe")
+    "-I${root}/include" "${WORK}/${HOST}.c" -o "${WORK}/${HOST}.exe")
 
 foreach(case IN LISTS CASES)
     set(dir "${WORK}/${case}")
     file(MAKE_DIRECTORY "${dir}")
-    file(COPY "${WORK}/host.exe" DESTINATION "${dir}")
+    file(COPY "${WORK}/${HOST}.exe" DESTINATION "${dir}")
     if(case STREQUAL "right")
         set(reason "")
         file(COPY "${LIBRARY}" DESTINATION "${dir}")
@@ -48,7 +53,7 @@ foreach(case IN LISTS CASES)
     else()
         message(FATAL_ERROR "unknown case ${case}")
     endif()
-    execute_process(COMMAND ${EMULATOR} "${dir}/host.exe"
+    execute_process(COMMAND ${EMULATOR} "${dir}/${HOST}.exe"
                     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
     string(REPLACE "\r" "" out "${out}")
     string(REPLACE "\r" "" err "${err}")

@@ -237,8 +237,8 @@ readme_commands() {
     [ "${PIPESTATUS[0]}" -eq 0 ]
 }
 
-# check_archive TREE ARCHIVE: the archive holds the library, the header, the
-# bindings, the Python wheel for its platform and its README at the top; its
+# check_archive TREE ARCHIVE: the archive holds the libraries (the batch
+# library too), the headers, the bindings, the Python wheel for its platform and its README at the top; its
 # binaries (the wheel's library too) carry no debug information; its
 # README's CMake commands build examples/linked against it (with the
 # repository's toolchain file for a cross build), which runs; natively, so
@@ -247,14 +247,14 @@ readme_commands() {
 # package's sources install offline into a fresh virtual environment, each
 # loading the library it carries.
 check_archive() {
-    local tree=$1 archive=$2 work="$root/build/$1/archive-check" top file binaries=() sections host
+    local tree=$1 archive=$2 work="$root/build/$1/archive-check" top file binaries=() extras=() sections host
     local platform library wheels
     rm -rf "$work"
     mkdir -p "$work/wheel"
     (cd "$work" && cmake -E tar xf "$archive") || die "cannot unpack $archive"
     top=$(echo "$work"/paletrix-*)
-    for file in README.md LICENSE include/paletrix.h share/doc/paletrix/abi.md share/doc/paletrix/models.md \
-            share/paletrix/bindings/python/paletrix/__init__.py share/paletrix/bindings/python/paletrix/_location.py \
+    for file in README.md LICENSE include/paletrix.h include/paletrix_batch.h share/doc/paletrix/abi.md \
+            share/doc/paletrix/models.md share/paletrix/bindings/python/paletrix/__init__.py share/paletrix/bindings/python/paletrix/_location.py \
             share/paletrix/bindings/python/pyproject.toml share/paletrix/bindings/python/backend/paletrix_backend.py \
             share/paletrix/bindings/python/README.md \
             share/paletrix/bindings/dotnet/Paletrix.cs share/paletrix/bindings/pascal/paletrix.pas \
@@ -273,10 +273,17 @@ check_archive() {
     (cd "$work/wheel" && cmake -E tar xf "${wheels[0]}") || die "cannot unpack ${wheels[0]}"
     [ -f "$work/wheel/paletrix/$library" ] || { echo "error: ${wheels[0]} carries no paletrix/$library" >&2; return 1; }
     echo "  ${wheels[0]#"$top/"}"
+    # The batch library beside the single-colour one, with its export table
+    # or pkg-config file.
     case "$tree" in
-        win32 | win64) binaries=("$top/bin/paletrix.dll") ;;
-        *) binaries=("$top"/lib/libpaletrix.so.*.*.*) ;;
+        win32 | win64) binaries=("$top/bin/paletrix.dll" "$top/bin/paletrix_batch.dll")
+                       extras=(lib/paletrix_batch.def lib/libpaletrix_batch.dll.a) ;;
+        *) binaries=("$top"/lib/libpaletrix.so.*.*.* "$top"/lib/libpaletrix_batch.so.*.*.*)
+           extras=(lib/pkgconfig/paletrix_batch.pc lib/libpaletrix_batch.so.0) ;;
     esac
+    for file in "${extras[@]}"; do
+        [ -e "$top/$file" ] || { echo "error: $archive has no $file" >&2; return 1; }
+    done
     binaries+=("$work/wheel/paletrix/$library")
     for file in "${binaries[@]}"; do
         [ -f "$file" ] || { echo "error: $archive has no library" >&2; return 1; }

@@ -11,9 +11,9 @@
 //   intermediates beyond DBL_MAX   -> infinity at once (plain double
 //                                     arithmetic, see docs/abi.md)
 #include "paletrix.h"
-#include "channel_to_byte.h"
 #include "fp_env.h"
 #include "record_io.h"
+#include "yiq.h"
 
 #if defined(__i386__) || defined(_WIN64)
 #  include "x87_control.h"
@@ -31,74 +31,9 @@
 
 namespace {
 
-using paletrix::ChannelToByte;
-using paletrix::ChannelValues;
-using paletrix::load_channels;
 using paletrix::load_field;
 using paletrix::store_field;
-
-// The forward map's coefficients, as decimal literals.
-constexpr double kLumaRed = 0.299, kLumaGreen = 0.587, kLumaBlue = 0.114;
-constexpr double kInPhaseRed = 0.595, kInPhaseGreen = 0.274, kInPhaseBlue = 0.321;
-constexpr double kQuadratureRed = 0.211, kQuadratureGreen = 0.522, kQuadratureBlue = 0.311;
-
-// The fields as sums of their three products, grouped as the map is
-// written: for doubles and for the x87's registers.
-template <typename Real>
-Real luma_of(Real red_product, Real green_product, Real blue_product)
-{
-    return (red_product + blue_product) + green_product;
-}
-
-template <typename Real>
-Real in_phase_of(Real red_product, Real green_product, Real blue_product)
-{
-    return (red_product - green_product) - blue_product;
-}
-
-template <typename Real>
-Real quadrature_of(Real red_product, Real green_product, Real blue_product)
-{
-    return (red_product - green_product) + blue_product;
-}
-
-double quadrature(const ChannelValues &c)
-{
-    return quadrature_of(c.red * kQuadratureRed, c.green * kQuadratureGreen, c.blue * kQuadratureBlue);
-}
-
-// Where the input lies outside y and i, as every allowed placement has it,
-// storing them cannot change the channels: one reading serves all three
-// fields.
-bool input_outside_y_and_i(const RgbColor *rgb, const YiqColor *yiq)
-{
-    return paletrix::records_apart(rgb, yiq, offsetof(YiqColor, q));
-}
-
-// y and i side by side in one vector of two doubles: each lane is the same
-// IEEE operations as luma_of() and in_phase_of(), where i adds the negated
-// products (negation is exact in every rounding mode, and x + (-p) is
-// x - p).
-using DoublePair = double __attribute__((vector_size(16)));
-
-DoublePair luma_and_in_phase(const ChannelValues &c)
-{
-    const DoublePair sign = {1.0, -1.0};
-    const DoublePair first = DoublePair{c.red, c.red} * DoublePair{kLumaRed, kInPhaseRed};
-    const DoublePair second = (DoublePair{c.blue, c.green} * DoublePair{kLumaBlue, kInPhaseGreen}) * sign;
-    const DoublePair third = (DoublePair{c.green, c.blue} * DoublePair{kLumaGreen, kInPhaseBlue}) * sign;
-    return (first + second) + third;
-}
-
-// Each field from the channels as they are after the field before it is
-// stored: what an input inside y or i sees. Out of line, so that its
-// registers do not weigh on the usual path.
-[[gnu::cold, gnu::noinline]] void fields_in_turn(const RgbColor *rgb, YiqColor *yiq)
-{
-    store_field(yiq, offsetof(YiqColor, y), luma_and_in_phase(load_channels(rgb))[0]);
-    store_field(yiq, offsetof(YiqColor, i), luma_and_in_phase(load_channels(rgb))[1]);
-    store_field(yiq, offsetof(YiqColor, q), quadrature(load_channels(rgb)));
-}
+using namespace paletrix::yiq;
 
 #if defined(__i386__) || defined(_WIN64)
 #  define PALETRIX_YIQ_ON_X87 1
@@ -258,15 +193,7 @@ double field_on_x87(const FieldProducts &products, const Channels &channels, Fie
 [[gnu::noinline]] void fields_in_sse2(const RgbColor *rgb, YiqColor *yiq)
 {
     const paletrix::FpState fp = paletrix::enter_computing_state();
-    // Apart, y and i go out in one store.
-    if (!input_outside_y_and_i(rgb, yiq)) {
-        fields_in_turn(rgb, yiq);
-        paletrix::leave_computing_state(fp);
-        return;
-    }
-    const ChannelValues c = load_channels(rgb);
-    store_field(yiq, offsetof(YiqColor, y), luma_and_in_phase(c));
-    store_field(yiq, offsetof(YiqColor, q), quadrature(c));
+    paletrix::yiq::rgb_to_yiq(rgb, yiq);
     paletrix::leave_computing_state(fp);
 }
 
@@ -303,16 +230,6 @@ extern "C" void PALETRIX_CALL ClrRgbToYIQ(const RgbColor *rgb, YiqColor *yiq)
 extern "C" void PALETRIX_CALL ClrYIQToRgb(const YiqColor *yiq, RgbColor *rgb)
 {
     const paletrix::FpState fp = paletrix::enter_computing_state();
-    const double y = load_field<double>(yiq, offsetof(YiqColor, y));
-    const double i = load_field<double>(yiq, offsetof(YiqColor, i));
-    const double q = load_field<double>(yiq, offsetof(YiqColor, q));
-
-    const double red = (i * 0.9562 + q * 0.621) + y;
-    const double green = (y - i * 0.2717) - q * 0.6485;
-    const double blue = (y - i * 1.1053) + q * 1.702;
-
-    store_field(rgb, offsetof(RgbColor, red), ChannelToByte(red));
-    store_field(rgb, offsetof(RgbColor, green), ChannelToByte(green));
-    store_field(rgb, offsetof(RgbColor, blue), ChannelToByte(blue));
+    paletrix::yiq::yiq_to_rgb(yiq, rgb);
     paletrix::leave_computing_state(fp);
 }

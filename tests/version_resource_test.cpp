@@ -1,5 +1,5 @@
-// The DLL's version resource carries the header's version and names the
-// file and the product.
+// Each DLL's version resource (paletrix.dll's and paletrix_batch.dll's)
+// carries the header's version and names the file and the product.
 #include "library_under_test.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +11,17 @@
 
 namespace {
 
-class VersionResource : public ::testing::Test {
+struct Module {
+    const char *file, *name;
+};
+
+class VersionResource : public ::testing::TestWithParam<Module> {
 protected:
     void SetUp() override
     {
-        paletrix();
+        load_library(GetParam().file);
         char path[MAX_PATH];
-        ASSERT_GT(GetModuleFileNameA(GetModuleHandleA("paletrix.dll"), path, MAX_PATH), 0u);
+        ASSERT_GT(GetModuleFileNameA(GetModuleHandleA(GetParam().file), path, MAX_PATH), 0u);
         DWORD ignored = 0;
         const DWORD size = GetFileVersionInfoSizeA(path, &ignored);
         ASSERT_GT(size, 0u) << "no version resource in " << path;
@@ -38,7 +42,7 @@ protected:
     std::vector<char> data_;
 };
 
-TEST_F(VersionResource, CarriesTheHeadersVersionAndNames)
+TEST_P(VersionResource, CarriesTheHeadersVersionAndNames)
 {
     void *value = nullptr;
     UINT length = 0;
@@ -51,8 +55,14 @@ TEST_F(VersionResource, CarriesTheHeadersVersionAndNames)
     EXPECT_EQ(text("FileVersion"), PALETRIX_VERSION);
     EXPECT_EQ(text("ProductVersion"), PALETRIX_VERSION);
     EXPECT_EQ(text("ProductName"), "paletrix");
-    EXPECT_EQ(text("OriginalFilename"), "paletrix.dll");
+    EXPECT_EQ(text("OriginalFilename"), GetParam().file);
+    EXPECT_EQ(text("InternalName"), GetParam().name);
     EXPECT_NE(text("FileDescription"), "(missing)");
 }
+
+INSTANTIATE_TEST_SUITE_P(, VersionResource,
+                         ::testing::Values(Module{"paletrix.dll", "paletrix"},
+                                           Module{"paletrix_batch.dll", "paletrix_batch"}),
+                         [](const ::testing::TestParamInfo<Module> &module) { return std::string(module.param.name); });
 
 } // namespace
