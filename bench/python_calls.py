@@ -1,5 +1,6 @@
-"""The Python module's cost per single call: each of the six functions, the
-first with numpy scalars too (when numpy is there), beside colorsys and a bare
+"""The Python module's cost per single call: each of the six functions, and
+each way of giving the fields (by name, ints for floats, records, numpy
+scalars when numpy is there), beside colorsys and a bare
 ctypes call of the same library (records made once, no checks) and an
 empty lambda, which each figure includes. Median of the rounds, in ns per
 call; run it on one core:
@@ -39,13 +40,31 @@ def subjects():
     yield "paletrix.yiq_to_rgb(29.6, -19.1, 3.3)", lambda: paletrix.yiq_to_rgb(29.6, -19.1, 3.3)
     yield "paletrix.rgb_to_hsi(16, 32, 58)", lambda: paletrix.rgb_to_hsi(16, 32, 58)
     yield "paletrix.hsi_to_rgb(3.7, 16.0, 35.3)", lambda: paletrix.hsi_to_rgb(3.7, 16.0, 35.3)
-    rgb = paletrix.Rgb(16, 32, 58)
+    yield "paletrix.rgb_to_hsb(red=16, green=32, blue=58)", lambda: paletrix.rgb_to_hsb(red=16, green=32, blue=58)
+    yield "paletrix.hsi_to_rgb(3.7, saturation=16.0, ...)", lambda: paletrix.hsi_to_rgb(
+        3.7, saturation=16.0, intensity=35.3)
+    yield "paletrix.yiq_to_rgb(30, -19, 3), ints", lambda: paletrix.yiq_to_rgb(30, -19, 3)
+    yield "paletrix.hsi_to_rgb(3.7, 16, 35), mixed", lambda: paletrix.hsi_to_rgb(3.7, 16, 35)
+    rgb, rgb_tuple, rgb_list = paletrix.Rgb(16, 32, 58), (16, 32, 58), [16, 32, 58]
     yield "paletrix.rgb_to_hsb(Rgb(16, 32, 58))", lambda: paletrix.rgb_to_hsb(rgb)
+    yield "paletrix.rgb_to_hsb((16, 32, 58)), a tuple", lambda: paletrix.rgb_to_hsb(rgb_tuple)
+    yield "paletrix.rgb_to_hsb([16, 32, 58]), a list", lambda: paletrix.rgb_to_hsb(rgb_list)
+    yiq = paletrix.Yiq(29.6, -19.1, 3.3)
+    yield "paletrix.yiq_to_rgb(Yiq(29.6, -19.1, 3.3))", lambda: paletrix.yiq_to_rgb(yiq)
     if numpy is not None:
         red, green, blue = numpy.uint8(16), numpy.uint8(32), numpy.uint8(58)
         yield "paletrix.rgb_to_hsb(numpy.uint8 x 3)", lambda: paletrix.rgb_to_hsb(red, green, blue)
+        wide = numpy.int64(217), numpy.int64(185), numpy.int64(58)
+        yield "paletrix.hsb_to_rgb(numpy.int64 x 3)", lambda: paletrix.hsb_to_rgb(*wide)
+        # A row of an array: as a list (*row alone costs numpy's iteration,
+        # some 1.3 us).
+        row = numpy.array([[16, 32, 58]], dtype=numpy.uint8)[0]
+        yield "paletrix.rgb_to_hsb(row.tolist()), a uint8 row", lambda: paletrix.rgb_to_hsb(row.tolist())
         y, i, q = numpy.float64(29.6), numpy.float32(-19.1), numpy.float64(3.3)
-        yield "paletrix.yiq_to_rgb(numpy floats)", lambda: paletrix.yiq_to_rgb(y, i, q)
+        yield "paletrix.yiq_to_rgb(numpy float64, float32, float64)", lambda: paletrix.yiq_to_rgb(y, i, q)
+        narrow = numpy.float32(3.7), numpy.float32(16.0), numpy.float32(35.3)
+        yield "paletrix.hsi_to_rgb(numpy.float32 x 3)", lambda: paletrix.hsi_to_rgb(*narrow)
+        yield "paletrix.rgb_to_yiq(red=numpy.uint8, ...)", lambda: paletrix.rgb_to_yiq(red=red, green=green, blue=blue)
     yield "colorsys.rgb_to_hsv(16/255, 32/255, 58/255)", lambda: colorsys.rgb_to_hsv(0.0627, 0.1255, 0.2275)
     yield "bare ctypes ClrRgbToHsb(byref, byref)", bare_call()
     yield "an empty lambda", lambda: None
@@ -60,7 +79,7 @@ def main():
     print("Python %s, %s; ns per call (a lambda around it included), median of %d rounds of %d"
           % (sys.version.split()[0], paletrix.library_path, rounds, number))
     for name, call in subjects():
-        print("%-46s %7.0f" % (name, median_ns(call, rounds, number)))
+        print("%-56s %7.0f" % (name, median_ns(call, rounds, number)))
 
 
 if __name__ == "__main__":

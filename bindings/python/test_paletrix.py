@@ -8,6 +8,7 @@ with `cc -E -P` (by each compiler named) as it is.
 """
 
 import doctest
+import fractions
 import inspect
 import math
 import os
@@ -142,12 +143,12 @@ class Interface(unittest.TestCase):
         ]
         for function, fields, keywords in calls:
             model = MODELS[function.__name__[:3]]
-            with self.subTest(function=function.__name__):
-                expected = function(*fields)
-                self.assertEqual(function(**keywords), expected)
-                self.assertEqual(function(fields[0], **{name: value for name, value in keywords.items()
-                                                         if name != model._fields[0]}), expected)
-                self.assertEqual(function(model(*fields)), expected)
+            expected = function(*fields)
+            for given in range(3):  # the first fields by position, the rest by name
+                with self.subTest(function=function.__name__, given=given):
+                    self.assertEqual(function(*fields[:given], **{name: value for name, value in keywords.items()
+                                                                  if name not in model._fields[:given]}), expected)
+            self.assertEqual(function(model(*fields)), expected)
 
     def test_results_chain(self):
         for rgb in [(1, 2, 3), (16, 32, 58), (255, 255, 255)]:
@@ -219,9 +220,27 @@ class Interface(unittest.TestCase):
             sys.setswitchinterval(interval)
         self.assertEqual(wrong, [])
 
-    def test_ints_are_taken_as_floats(self):
-        self.assertEqual(paletrix.hsi_to_rgb(paletrix.HUE_UNDEFINED, 50, 100), (100, 100, 100))
-        self.assertEqual(paletrix.yiq_to_rgb(100, 0, 0), paletrix.yiq_to_rgb(100.0, 0.0, 0.0))
+    def test_floats_are_taken_as_float_takes_them(self):
+        # Ints, a Real of its own, a float subclass with and without a
+        # __float__ of its own; each twice, as the second call meets a type
+        # already seen.
+        class Doubled(float):
+            def __float__(self):
+                return 2 * float.__float__(self)
+
+        class Plain(float):
+            pass
+        calls = [
+            (paletrix.hsi_to_rgb, (paletrix.HUE_UNDEFINED, 50, 100), (100, 100, 100)),
+            (paletrix.yiq_to_rgb, (100, 0, 0), paletrix.yiq_to_rgb(100.0, 0.0, 0.0)),
+            (paletrix.yiq_to_rgb, (fractions.Fraction(201, 2), 0, -0.25), paletrix.yiq_to_rgb(100.5, 0.0, -0.25)),
+            (paletrix.yiq_to_rgb, (Doubled(50.0), 0.0, 0.0), (100, 100, 100)),
+            (paletrix.yiq_to_rgb, (Plain(50.5), 0.0, 0.0), (50, 50, 50)),
+        ]
+        for function, fields, expected in calls:
+            for attempt in ("first", "again"):
+                with self.subTest(function=function.__name__, fields=fields, attempt=attempt):
+                    self.assertEqual(function(*fields), expected)
 
     def test_nan_and_infinities_are_inputs(self):
         nan, inf = math.nan, math.inf
@@ -300,12 +319,28 @@ REFUSED = [
     (lambda: paletrix.rgb_to_hsb(1, 2, 3, 4), TypeError, "takes 3 fields (red, green, blue) or one Rgb, not 4"),
     (lambda: paletrix.rgb_to_hsb(1, 2, red=3), TypeError, "rgb_to_hsb got red twice"),
     (lambda: paletrix.rgb_to_hsb(1, 2, 3, alpha=4), TypeError, "no field 'alpha': its fields are red, green, blue"),
+    (lambda: paletrix.rgb_to_hsb(red=1, green=2, alpha=3), TypeError, "rgb_to_hsb has no field 'alpha'"),
+    (lambda: paletrix.rgb_to_hsb(1, green=2, red=3), TypeError, "rgb_to_hsb got red twice"),
+    (lambda: paletrix.rgb_to_hsb(1, red=1, green=2, blue=3), TypeError, "rgb_to_hsb got red twice"),
+    (lambda: paletrix.rgb_to_hsb(1, 2, green=2, blue=3), TypeError, "rgb_to_hsb got green twice"),
+    (lambda: paletrix.rgb_to_hsb(1, 2, 3, blue=3), TypeError, "rgb_to_hsb got blue twice"),
+    (lambda: paletrix.rgb_to_hsb(red=1, green=2), TypeError, "rgb_to_hsb is missing blue"),
+    (lambda: paletrix.rgb_to_hsb(green=2, blue=3), TypeError, "rgb_to_hsb is missing red"),
+    (lambda: paletrix.rgb_to_hsb(1, blue=3), TypeError, "rgb_to_hsb is missing green"),
+    (lambda: paletrix.rgb_to_hsb(red=1, green=True, blue=3), TypeError, "green must be an int 0..255, not bool"),
+    (lambda: paletrix.hsb_to_rgb(saturation=0, brightness=0, hue=70000), ValueError,
+     "hsb_to_rgb: hue must be 0..65535, not 70000"),
+    (lambda: paletrix.rgb_to_yiq(red=numpy.uint8(1), green=numpy.float32(2), blue=0), TypeError,
+     "rgb_to_yiq: green must be an int 0..255, not numpy.float32"),
+    (lambda: paletrix.yiq_to_rgb(0.0, i=0.0, q=10 ** 400), ValueError, "yiq_to_rgb: q must be a float"),
     (lambda: paletrix.rgb_to_hsb((1, 2)), TypeError,
      "rgb_to_hsb takes red, green, blue or one Rgb: a tuple as a record must have 3 fields (red, green, blue), not 2"),
     (lambda: paletrix.hsi_to_rgb([1.0, 2.0, 3.0, 4.0]), TypeError,
      "a list as a record must have 3 fields (hue, saturation, intensity), not 4"),
     (lambda: paletrix.rgb_to_hsb([16, "32", 58]), TypeError, "rgb_to_hsb: green must be an int 0..255, not str"),
     (lambda: paletrix.rgb_to_yiq((16, 32, 256)), ValueError, "rgb_to_yiq: blue must be 0..255, not 256"),
+    (lambda: paletrix.rgb_to_hsi([numpy.int64(1), numpy.int64(-2), 0]), ValueError,
+     "rgb_to_hsi: green must be 0..255, not -2"),
     (lambda: paletrix.rgb_to_hsb([1, 2, 3], 4, 5), TypeError, "rgb_to_hsb: red must be an int 0..255, not list"),
     (lambda: paletrix.rgb_to_hsb({1, 2, 3}), TypeError,
      "rgb_to_hsb takes red, green, blue or one Rgb (or a tuple or list of the 3), not set"),
@@ -336,11 +371,13 @@ REFUSED = [
 
 class Refused(unittest.TestCase):
     def test_every_refused_input_names_its_field(self):
+        # Each twice: the second call meets types already seen.
         for call, error, words in REFUSED:
-            with self.subTest(expected=words):
-                with self.assertRaises(error) as caught:
-                    call()
-                self.assertIn(words, str(caught.exception))
+            for attempt in ("first", "again"):
+                with self.subTest(expected=words, attempt=attempt):
+                    with self.assertRaises(error) as caught:
+                        call()
+                    self.assertIn(words, str(caught.exception))
 
     def test_the_edges_pass(self):
         self.assertEqual(paletrix.rgb_to_hsb(255, 0, 0), (0, 255, 255))

@@ -31,6 +31,7 @@ import numbers
 import operator
 import os
 import struct
+import types
 from collections import namedtuple
 from inspect import Parameter, Signature
 
@@ -97,10 +98,14 @@ def _type_name(value):
     return kind.__name__ if kind.__module__ == "builtins" else "%s.%s" % (kind.__module__, kind.__qualname__)
 
 
-def _field(what, numbers_class, convert):
+def _field(what, numbers_class, convert, builtins, packs=lambda kind: True):
     """The check of a field: of numbers_class but no bool (numpy's integers
-    are Integral and its floats Real, its bool_ neither), then converted."""
+    are Integral and its floats Real, its bool_ neither), then converted.
+    check.direct holds the types struct may be given as they are: those of
+    builtins and those seen to pass for which packs(kind) holds (struct
+    converts them as convert does, refusing the same values)."""
     accepted = set()  # the types seen to pass, for the next calls
+    direct = set(builtins)
 
     def check(function, field, value):
         kind = type(value)
@@ -108,7 +113,10 @@ def _field(what, numbers_class, convert):
             if kind is bool or not isinstance(value, numbers_class):
                 raise TypeError("%s: %s must be %s, not %s" % (function, field, what, _type_name(value)))
             accepted.add(kind)
+            if packs(kind):
+                direct.add(kind)
         return convert(function, field, value)
+    check.direct = direct
     return check
 
 
@@ -132,9 +140,18 @@ def _to_double(function, field, value):
                          % (function, field, _DOUBLE_WHAT, value)) from None
 
 
-_CHANNEL = _field("an int 0..255", numbers.Integral, _in_range(255))
-_HSB_FIELD = _field("an int 0..65535", numbers.Integral, _in_range(65535))
-_DOUBLE = _field(_DOUBLE_WHAT, numbers.Real, _to_double)
+def _packs_as_float(kind):
+    # struct reads a float subclass's value where float() calls its
+    # __float__: the two agree unless that is written in Python.
+    return not issubclass(kind, float) or isinstance(kind.__float__, types.WrapperDescriptorType)
+
+
+# struct takes an Integral through __index__ and a Real through __float__, as
+# the checks convert them, and refuses an int out of range (or beyond the
+# largest double) as struct.error.
+_CHANNEL = _field("an int 0..255", numbers.Integral, _in_range(255), {int})
+_HSB_FIELD = _field("an int 0..65535", numbers.Integral, _in_range(65535), {int})
+_DOUBLE = _field(_DOUBLE_WHAT, numbers.Real, _to_double, {float, int}, _packs_as_float)
 
 
 def _fields(function, model, given, named):
@@ -174,14 +191,16 @@ def _fields(function, model, given, named):
 def _bind(python_name, name, model_in, check, record_in, record_out, model_out, example):
     function = getattr(_library, name)
     function.restype = None
-    # The fields packed as the input record; the exact type that packs
-    # without a check of its own (struct refuses an int out of range, bool
-    # is not int).
+    # The fields packed as the input record, the output read back as a
+    # tuple; struct refuses an int out of range, and bool is not int.
     pack = struct.Struct("=3" + record_in._type_._type_).pack
+    unpack = struct.Struct("=3" + record_out._type_._type_).unpack
     exact = float if check is _DOUBLE else int
+    direct = check.direct
     new = tuple.__new__
 
     names, records = model_in._fields, (model_in, tuple, list)
+    first_name, second_name, third_name = names
 
     def checked(first, second, third, more, named):
         if third is not _NOT_GIVEN and not (more or named):
@@ -199,14 +218,35 @@ def _bind(python_name, name, model_in, check, record_in, record_out, model_out, 
             raise
         out = record_out()
         function(record, out)
-        return new(model_out, out[:])
+        return new(model_out, unpack(out))
 
-    # Three exact ints (or floats) by position, or in one record, go
-    # straight to the call; any other arguments to the checks.
+    # The three fields by position, by name (all or those after the
+    # positions) or in one record, each of a type struct takes as it is, go
+    # straight to the call; any other arguments, or a value struct refuses,
+    # to the checks, which name the fault.
     def convert(first=_NOT_GIVEN, second=_NOT_GIVEN, third=_NOT_GIVEN, /, *more, **named):
-        if second is _NOT_GIVEN and type(first) in records and len(first) == 3 and not (more or named):
-            first, second, third = first
-        if exact is type(first) is type(second) is type(third) and not more and not named:
+        if named:
+            given = 3 - len(named)  # by position, when the names are the rest
+            try:
+                if given == 0 and first is _NOT_GIVEN:
+                    first, second, third = named[first_name], named[second_name], named[third_name]
+                elif given == 1 and second is _NOT_GIVEN and first is not _NOT_GIVEN:
+                    second, third = named[second_name], named[third_name]
+                elif given == 2 and third is _NOT_GIVEN and second is not _NOT_GIVEN:
+                    third = named[third_name]
+                else:
+                    return checked(first, second, third, more, named)
+            except KeyError:
+                return checked(first, second, third, more, named)
+        elif third is _NOT_GIVEN:
+            if second is _NOT_GIVEN and type(first) in records and len(first) == 3:
+                first, second, third = first
+            else:
+                return checked(first, second, third, more, named)
+        elif more:
+            return checked(first, second, third, more, named)
+        if exact is type(first) is type(second) is type(third) or (
+                type(first) in direct and type(second) in direct and type(third) in direct):
             try:
                 record = pack(first, second, third)
             except struct.error:
@@ -214,8 +254,8 @@ def _bind(python_name, name, model_in, check, record_in, record_out, model_out, 
             else:
                 out = record_out()
                 function(record, out)
-                return new(model_out, out[:])
-        return checked(first, second, third, more, named)
+                return new(model_out, unpack(out))
+        return checked(first, second, third, (), {})
 
     convert.__name__ = convert.__qualname__ = python_name
     convert.__signature__ = Signature([Parameter(field, Parameter.POSITIONAL_OR_KEYWORD)
