@@ -4,8 +4,10 @@ release the GIL, so that dask's threads convert chunks at once), and only
 the per-frame figures are ever held whole. The frames are synthetic,
 made chunk by chunk too.
 
-    PYTHONPATH=bindings/python python3 bindings/python/examples/dask_frames.py
-    ... --frames 100 --height 1080 --width 1920 --frames-per-chunk 1 (the defaults)
+    PYTHONPATH=bindings/python PALETRIX_LIBRARY=build/native/bin/libpaletrix.so.0 \
+        PALETRIX_BATCH_LIBRARY=build/native/bin/libpaletrix_batch.so.0 \
+        python3 bindings/python/examples/dask_frames.py
+    [--frames 100 --height 1080 --width 1920 --frames-per-chunk 1, the defaults]
 
 100 frames of 1920x1080 are 622 MB of RGB, 5 GB as HSI.
 """
