@@ -16,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import unittest.mock
 
 import numpy
 
@@ -127,6 +128,7 @@ def layouts(base):
         "(h, w)": base[0],
         "columns cut": base[:, :, 3:-2],
         "rows cut from each frame": base[:, 1:-3],
+        "(2, 2, h, w), rows cut": numpy.stack([base, base[::-1]])[:, :2, 1:-3],
         "every other pixel": base[:, :, ::2],
         "rows reversed": base[:, ::-1],
         "frames reversed, columns cut": base[::-1, :, 1:],
@@ -164,6 +166,15 @@ class Layouts(unittest.TestCase):
         # the result of one band.
         a = numpy.random.default_rng(3).integers(0, 256, (5, 100, 333, 3), dtype=numpy.uint8)[:, 20:97]
         self.assertGreater(a.size // 3, 7 * _arrays.MIN_BAND)
+        bands, calls = [], _arrays._calls
+
+        def spy(*arguments):
+            bands.append(arguments[-2:])
+            calls(*arguments)
+        with unittest.mock.patch.object(_arrays, "_calls", spy):
+            call("rgb_to_hsb_array", a, threads=7)
+        self.assertEqual(len(bands), 7)  # each thread its band, together the whole
+        self.assertEqual(sorted(bands), [(a.size // 3 * k // 7, a.size // 3 * (k + 1) // 7) for k in range(7)])
         for name in FORWARD:
             expected = single_calls(name, a).reshape(a.shape)
             back_expected = single_calls(BACK[name], expected).reshape(a.shape)
