@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks with their peers and runs them: natively (Google
 # Benchmark, against MagickCore and OpenCV; the Python module's single
-# calls against colorsys) and for the 32-bit and the 64-bit DLL under Wine
+# calls against colorsys, its array functions against OpenCV) and for the 32-bit and the 64-bit DLL under Wine
 # (against the shell's HLS functions), each on random and on gradient
 # inputs; then the WebAssembly package in Node against culori and chroma-js
 # and the native library. Each prints a summary table.
@@ -10,7 +10,7 @@ set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/scripts/common.sh"
 
 install_build_packages
-install_packages libbenchmark-dev libmagickcore-6.q16-dev libopencv-imgproc-dev pkg-config
+install_packages libbenchmark-dev libmagickcore-6.q16-dev libopencv-imgproc-dev pkg-config python3-opencv
 build_tree bench-native
 build_tree bench-win32
 build_tree bench-win64
@@ -30,6 +30,14 @@ brief=()
 # The Python module's single calls, beside colorsys and a bare ctypes call.
 "${pin[@]}" env PALETRIX_LIBRARY="$root/build/bench-native/bin/libpaletrix.so.0" \
     python3 "$root/bench/python_calls.py" "${brief[@]}"
+# The array functions on a frame, beside OpenCV, on four CPUs (their threads).
+cpus=()
+if command -v taskset >/dev/null 2>&1; then
+    cpus=(taskset -c "${PALETRIX_BENCH_CPUS:-0-3}")
+fi
+"${cpus[@]}" env PALETRIX_LIBRARY="$root/build/bench-native/bin/libpaletrix.so.0" \
+    PALETRIX_BATCH_LIBRARY="$root/build/bench-native/bin/libpaletrix_batch.so.0" \
+    /usr/bin/python3 "$root/bench/python_arrays.py" "${brief[@]}"
 for tree in bench-win32 bench-win64; do
     "${pin[@]}" "$root/cmake/wine-run.sh" "$root/build/$tree/bin/paletrix_bench.exe" "$@" | tr -d '\r'
 done

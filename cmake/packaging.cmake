@@ -69,36 +69,43 @@ install(FILES "${CMAKE_CURRENT_BINARY_DIR}/archive-top/README.md" "${PROJECT_SOU
 # The bindings, without their tests.
 set(_bindings "${CMAKE_INSTALL_DATADIR}/paletrix/bindings")
 set(_python "${PROJECT_SOURCE_DIR}/bindings/python")
-set(_python_modules "${_python}/paletrix/__init__.py" "${_python}/paletrix/_location.py")
+set(_python_modules "${_python}/paletrix/__init__.py" "${_python}/paletrix/_location.py"
+                    "${_python}/paletrix/_arrays.py")
 install(FILES "${_python}/pyproject.toml" "${_python}/README.md" DESTINATION "${_bindings}/python")
 install(FILES "${_python}/backend/paletrix_backend.py" DESTINATION "${_bindings}/python/backend")
 install(FILES ${_python_modules} DESTINATION "${_bindings}/python/paletrix")
 
-# The Python wheel with the library inside, stripped as the archive's: in
+# The Python wheel with the library and the batch library inside, stripped as the archive's: in
 # build/<tree>/wheel, and share/paletrix/wheel when installed. Built by the
 # package's own backend, for the library's platform (any Python 3 there).
 find_package(Python3 3.8 COMPONENTS Interpreter)
 if(Python3_Interpreter_FOUND)
     set(_wheel_dir "${CMAKE_BINARY_DIR}/wheel")
     set(_wheel_library "${CMAKE_CURRENT_BINARY_DIR}/wheel-library/paletrix")
+    set(_wheel_batch_library "${CMAKE_CURRENT_BINARY_DIR}/wheel-library/paletrix_batch")
     set(_wheel_stamp "${CMAKE_CURRENT_BINARY_DIR}/wheel-library/built")
     if(WIN32)
         set(_library_file "$<TARGET_FILE:paletrix>")
+        set(_batch_library_file "$<TARGET_FILE:paletrix_batch>")
     else()
         set(_library_file "$<TARGET_SONAME_FILE:paletrix>")
+        set(_batch_library_file "$<TARGET_SONAME_FILE:paletrix_batch>")
     endif()
     set(_strip_library "")
     if(CMAKE_STRIP)
-        set(_strip_library COMMAND "${CMAKE_STRIP}" "${_wheel_library}")
+        set(_strip_library COMMAND "${CMAKE_STRIP}" "${_wheel_library}" "${_wheel_batch_library}")
     endif()
     add_custom_command(OUTPUT "${_wheel_stamp}"
         COMMAND "${CMAKE_COMMAND}" -E rm -rf "${_wheel_dir}"
         COMMAND "${CMAKE_COMMAND}" -E copy "${_library_file}" "${_wheel_library}"
+        COMMAND "${CMAKE_COMMAND}" -E copy "${_batch_library_file}" "${_wheel_batch_library}"
         ${_strip_library}
         COMMAND "${CMAKE_COMMAND}" -E env "PALETRIX_LIBRARY=${_wheel_library}"
+                "PALETRIX_BATCH_LIBRARY=${_wheel_batch_library}"
                 "${Python3_EXECUTABLE}" "${_python}/backend/paletrix_backend.py" wheel "${_wheel_dir}"
         COMMAND "${CMAKE_COMMAND}" -E touch "${_wheel_stamp}"
-        DEPENDS paletrix "${_python}/backend/paletrix_backend.py" ${_python_modules} "${_python}/README.md"
+        DEPENDS paletrix paletrix_batch "${_python}/backend/paletrix_backend.py" ${_python_modules}
+                "${_python}/README.md"
         COMMENT "The Python wheel, in ${_wheel_dir}"
         VERBATIM)
     add_custom_target(paletrix_wheel ALL DEPENDS "${_wheel_stamp}")

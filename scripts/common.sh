@@ -58,12 +58,12 @@ install_fuzz_packages() {
 }
 
 # The hosts of the bindings' tests: Mono, Free Pascal with its sources (for
-# the win32 cross compiler), LuaJIT, Python with cffi and numpy, and pip and
-# venv, which install its wheel offline (the package's own backend builds
-# it, with no setuptools or wheel).
+# the win32 cross compiler), LuaJIT, Python with cffi, numpy and dask (the
+# array functions' example), and pip and venv, which install its wheel
+# offline (the package's own backend builds it, with no setuptools or wheel).
 install_binding_packages() {
     install_packages mono-mcs mono-runtime fp-compiler fpc-source luajit python3 python3-cffi \
-        python3-numpy python3-pip python3-venv
+        python3-numpy python3-dask python3-pip python3-venv
 }
 
 # The WebAssembly module: clang and lld for wasm32-wasi, binaryen's
@@ -239,22 +239,23 @@ readme_commands() {
 
 # check_archive TREE ARCHIVE: the archive holds the libraries (the batch
 # library too), the headers, the bindings, the Python wheel for its platform and its README at the top; its
-# binaries (the wheel's library too) carry no debug information; its
+# binaries (the wheel's two libraries too) carry no debug information; its
 # README's CMake commands build examples/linked against it (with the
 # repository's toolchain file for a cross build), which runs; natively, so
 # do its pkg-config commands, the Python module unpacked from it finds the
-# library beside it in the tree with no variable set, and the wheel and the
+# library and the batch library in the tree with no variable set, and the wheel and the
 # package's sources install offline into a fresh virtual environment, each
 # loading the library it carries.
 check_archive() {
     local tree=$1 archive=$2 work="$root/build/$1/archive-check" top file binaries=() extras=() sections host
-    local platform library wheels
+    local platform library batch wheels
     rm -rf "$work"
     mkdir -p "$work/wheel"
     (cd "$work" && cmake -E tar xf "$archive") || die "cannot unpack $archive"
     top=$(echo "$work"/paletrix-*)
     for file in README.md LICENSE include/paletrix.h include/paletrix_batch.h share/doc/paletrix/abi.md \
             share/doc/paletrix/models.md share/paletrix/bindings/python/paletrix/__init__.py share/paletrix/bindings/python/paletrix/_location.py \
+            share/paletrix/bindings/python/paletrix/_arrays.py \
             share/paletrix/bindings/python/pyproject.toml share/paletrix/bindings/python/backend/paletrix_backend.py \
             share/paletrix/bindings/python/README.md \
             share/paletrix/bindings/dotnet/Paletrix.cs share/paletrix/bindings/pascal/paletrix.pas \
@@ -262,16 +263,18 @@ check_archive() {
         [ -f "$top/$file" ] || { echo "error: $archive has no $file" >&2; return 1; }
     done
     case "$tree" in
-        win32) platform=win32 library=paletrix.dll ;;
-        win64) platform=win_amd64 library=paletrix.dll ;;
-        aarch64) platform=linux_aarch64 library=libpaletrix.so.0 ;;
-        *) platform=linux_$(uname -m) library=libpaletrix.so.0 ;;
+        win32) platform=win32 library=paletrix.dll batch=paletrix_batch.dll ;;
+        win64) platform=win_amd64 library=paletrix.dll batch=paletrix_batch.dll ;;
+        aarch64) platform=linux_aarch64 library=libpaletrix.so.0 batch=libpaletrix_batch.so.0 ;;
+        *) platform=linux_$(uname -m) library=libpaletrix.so.0 batch=libpaletrix_batch.so.0 ;;
     esac
     wheels=("$top"/share/paletrix/wheel/paletrix-*-py3-none-"$platform".whl)
     [ ${#wheels[@]} -eq 1 ] && [ -f "${wheels[0]}" ] ||
         { echo "error: $archive has no wheel share/paletrix/wheel/paletrix-*-py3-none-$platform.whl" >&2; return 1; }
     (cd "$work/wheel" && cmake -E tar xf "${wheels[0]}") || die "cannot unpack ${wheels[0]}"
-    [ -f "$work/wheel/paletrix/$library" ] || { echo "error: ${wheels[0]} carries no paletrix/$library" >&2; return 1; }
+    for file in "$library" "$batch"; do
+        [ -f "$work/wheel/paletrix/$file" ] || { echo "error: ${wheels[0]} carries no paletrix/$file" >&2; return 1; }
+    done
     echo "  ${wheels[0]#"$top/"}"
     # The batch library beside the single-colour one, with its export table
     # or pkg-config file.
@@ -284,7 +287,7 @@ check_archive() {
     for file in "${extras[@]}"; do
         [ -e "$top/$file" ] || { echo "error: $archive has no $file" >&2; return 1; }
     done
-    binaries+=("$work/wheel/paletrix/$library")
+    binaries+=("$work/wheel/paletrix/$library" "$work/wheel/paletrix/$batch")
     for file in "${binaries[@]}"; do
         [ -f "$file" ] || { echo "error: $archive has no library" >&2; return 1; }
         case "$tree" in
@@ -309,8 +312,11 @@ check_archive() {
         python3 -c 'import paletrix, sys
 assert paletrix.library_path == sys.argv[1], paletrix.library_path
 assert paletrix.rgb_to_hsb(16, 32, 58) == (217, 185, 58)
-print("  the Python module from the archive loads", paletrix.library_path[len(sys.argv[2]) + 1:])' \
-        "$top/lib/libpaletrix.so.0" "$top") || return 1
+batch = paletrix._arrays._library()._name
+assert batch == sys.argv[3], batch
+print("  the Python module from the archive loads", paletrix.library_path[len(sys.argv[2]) + 1:],
+      "and", batch[len(sys.argv[2]) + 1:])' \
+        "$top/lib/libpaletrix.so.0" "$top" "$top/lib/libpaletrix_batch.so.0") || return 1
     python3 -m venv "$work/venv" || die "python3 cannot make a virtual environment"
     for file in "${wheels[0]}" "$top/share/paletrix/bindings/python"; do
         (cd / && env -u PALETRIX_LIBRARY -u LD_LIBRARY_PATH -u PYTHONPATH sh -c '

@@ -4,10 +4,10 @@
 # offline: each installed into a fresh virtual environment of each Python
 # given (no index, no build dependency) and imported as a user does, from
 # another directory with no PALETRIX_LIBRARY, LD_LIBRARY_PATH or PYTHONPATH.
-#     test-wheel.sh WHEEL_DIR LIBRARY WORK_DIR VERSION PYTHON...
+#     test-wheel.sh WHEEL_DIR LIBRARY BATCH_LIBRARY WORK_DIR VERSION PYTHON...
 set -euo pipefail
-wheel_dir=$1 library=$2 work=$3 version=$4
-shift 4
+wheel_dir=$1 library=$2 batch_library=$3 work=$4 version=$5
+shift 5
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # pip builds from a copy, so that the source tree stays clean.
@@ -27,6 +27,8 @@ site = sysconfig.get_paths()["purelib"]
 assert os.path.dirname(paletrix.library_path) == os.path.join(site, "paletrix"), paletrix.library_path
 assert paletrix.__version__ == sys.argv[1] == importlib.metadata.version("paletrix"), paletrix.__version__
 assert paletrix.hsb_to_rgb(paletrix.rgb_to_hsb(16, 32, 58)) == (16, 32, 58)
+batch = paletrix._arrays._library()._name  # numpy is not in the environment
+assert batch == os.path.join(site, "paletrix", os.path.basename(batch)), batch
 print("Python %s, %s: %s loaded from %s" % (sys.version.split()[0], sys.argv[2],
       os.path.basename(paletrix.library_path), os.path.dirname(paletrix.library_path)))
 CHECK
@@ -58,7 +60,8 @@ with zipfile.ZipFile(wheel) as archive:
         assert (digest, size) == ("sha256=" + expected, str(len(data))), name
     assert "Tag: py3-none-%s\n" % platform in archive.read(info + "WHEEL").decode()
     assert "\nVersion: %s\n" % version in archive.read(info + "METADATA").decode()
-    assert {"paletrix/libpaletrix.so.0", "paletrix/__init__.py", "paletrix/_location.py"} <= names, names
+    assert {"paletrix/libpaletrix.so.0", "paletrix/libpaletrix_batch.so.0", "paletrix/__init__.py",
+            "paletrix/_location.py", "paletrix/_arrays.py"} <= names, names
 print("%s: %d members, each as its RECORD says" % (wheel, len(names)))
 RECORD
         checked_record=true
@@ -74,13 +77,15 @@ RECORD
         echo "pip installed the package with no library to put in it" >&2
         exit 1
     fi
-    grep -q "no library to put in the wheel. Tried: PALETRIX_LIBRARY (not set)" <<<"$output" ||
+    grep -q "no libpaletrix.so.0 to put in the wheel. Tried: PALETRIX_LIBRARY (not set)" <<<"$output" ||
         { echo "$output" >&2; exit 1; }
+    # The batch library taken from beside the one named, or from its own variable.
     PALETRIX_LIBRARY=$library "$venv/bin/python" -m pip install --quiet --no-index "$work/source"
     run_installed "$venv/bin/python" "pip install of the sources"
     # The sdist that the backend makes as a program, installed so too.
     sdist=$("$python" "$work/source/backend/paletrix_backend.py" sdist "$work/sdist-$venvs")
-    PALETRIX_LIBRARY=$library "$venv/bin/python" -m pip install --quiet --no-index --force-reinstall \
+    PALETRIX_LIBRARY=$library PALETRIX_BATCH_LIBRARY=$batch_library \
+        "$venv/bin/python" -m pip install --quiet --no-index --force-reinstall \
         "$work/sdist-$venvs/$sdist"
     run_installed "$venv/bin/python" "pip install of $sdist"
 done

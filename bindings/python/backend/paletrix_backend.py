@@ -6,9 +6,11 @@ pip builds and installs it offline with any Python 3.8 or later:
 
 The wheel carries the library, taken from: the file named by
 PALETRIX_LIBRARY; the library beside the package's modules; the library of
-the installed tree or release archive this package is part of. Its tag is
-the library's platform (read from the file: ELF or PE, its machine), for any
-Python 3, as ctypes loads it. The sdist holds the sources only.
+the installed tree or release archive this package is part of. It carries
+the batch library too, taken from PALETRIX_BATCH_LIBRARY, the same places,
+or beside the library taken. Its tag is the library's platform (read from
+the file: ELF or PE, its machine), for any Python 3, as ctypes loads it,
+the batch library's the same. The sdist holds the sources only.
 """
 
 import base64
@@ -51,35 +53,45 @@ def _metadata():
     return "\n".join(lines + ["Description-Content-Type: text/markdown", "", description])
 
 
-def _library():
-    named = os.environ.get("PALETRIX_LIBRARY")
+def _library(variable="PALETRIX_LIBRARY", file_name=_location["FILE_NAME"], also=()):
+    named = os.environ.get(variable)
     if named:
         if not os.path.isfile(named):
             # pip runs the build in the sources' directory.
-            raise RuntimeError("paletrix: PALETRIX_LIBRARY names %s, which is no file%s" % (
-                named, "" if os.path.isabs(named) else " in %s: give an absolute path" % os.getcwd()))
+            raise RuntimeError("paletrix: %s names %s, which is no file%s" % (
+                variable, named, "" if os.path.isabs(named) else " in %s: give an absolute path" % os.getcwd()))
         return named
-    files, tree = _location["candidates"](PACKAGE)
-    for path in files:
+    files, tree = _location["candidates"](PACKAGE, file_name)
+    for path in files + list(also):
         if os.path.isfile(path):
             return path
-    raise RuntimeError("paletrix: no library to put in the wheel. Tried: PALETRIX_LIBRARY (not set), %s; %s.\n"
-                       "Set PALETRIX_LIBRARY to the library (build/native/bin/libpaletrix.so.0 after a "
-                       "build, bin/paletrix.dll of a Windows archive)." % (", ".join(files), tree))
+    raise RuntimeError("paletrix: no %s to put in the wheel. Tried: %s (not set), %s; %s.\n"
+                       "Set %s to it (build/native/bin/%s after a build, in bin/ of a Windows archive)."
+                       % (file_name, variable, ", ".join(files + list(also)), tree, variable, file_name))
 
 
-def _file_name_and_platform(path):
-    """The library's name in the package and the wheel's platform, from its header."""
+def _batch_library(library):
+    """The batch library, of the library's platform."""
+    batch = _library("PALETRIX_BATCH_LIBRARY", _location["BATCH_FILE_NAME"],
+                     [os.path.join(os.path.dirname(os.path.abspath(library)), _location["BATCH_FILE_NAME"])])
+    if _file_name_and_platform(batch, True)[1] != _file_name_and_platform(library)[1]:
+        raise RuntimeError("paletrix: the batch library %s is not of the platform of %s" % (batch, library))
+    return batch
+
+
+def _file_name_and_platform(path, batch=False):
+    """The library's (or the batch library's) name in the package and the
+    wheel's platform, from its header."""
     with open(path, "rb") as library:
         header = library.read(4096)
     if header[:4] == b"\x7fELF":
         order = "<" if header[5] == 1 else ">"
         machine = struct.unpack_from(order + "H", header, 18)[0]
-        file_name, platform = "libpaletrix.so.0", _ELF_PLATFORMS.get(machine)
+        file_name, platform = ("libpaletrix.so.0", "libpaletrix_batch.so.0")[batch], _ELF_PLATFORMS.get(machine)
     elif header[:2] == b"MZ":
         offset = struct.unpack_from("<I", header, 0x3C)[0]
         machine = struct.unpack_from("<H", header, offset + 4)[0] if header[offset:offset + 4] == b"PE\0\0" else None
-        file_name, platform = "paletrix.dll", _PE_PLATFORMS.get(machine)
+        file_name, platform = ("paletrix.dll", "paletrix_batch.dll")[batch], _PE_PLATFORMS.get(machine)
     else:
         file_name = platform = None
     if platform is None:
@@ -105,12 +117,14 @@ def _record_line(name, data):
 
 def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
     library = _library()
+    batch = _batch_library(library)
     file_name, platform = _file_name_and_platform(library)
     version = _version()
     tag = "py3-none-" + platform
     info = "%s-%s.dist-info/" % (NAME, version)
     members = [(name, _read(path), name.endswith(".py"))
-               for name, path in _sources() + [("paletrix/" + file_name, library)]]
+               for name, path in _sources() + [("paletrix/" + file_name, library),
+                                               ("paletrix/" + _file_name_and_platform(batch, True)[0], batch)]]
     members += [
         (info + "METADATA", _metadata().encode(), True),
         (info + "WHEEL", ("Wheel-Version: 1.0\nGenerator: paletrix_backend\nRoot-Is-Purelib: false\n"

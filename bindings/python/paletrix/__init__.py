@@ -62,26 +62,8 @@ _Library = ctypes.PyDLL
 
 
 def _load():
-    named = os.environ.get("PALETRIX_LIBRARY")
-    if named:
-        try:
-            return _Library(named)
-        except OSError as error:
-            raise OSError("paletrix: cannot load %s, named by PALETRIX_LIBRARY: %s"
-                          % (named, error)) from error
-    files, tree = _location.candidates(os.path.dirname(os.path.abspath(__file__)))
-    for path in files:
-        if os.path.exists(path):
-            return _Library(path)
-    try:
-        return _Library(_location.FILE_NAME)
-    except OSError as error:
-        tried = ["PALETRIX_LIBRARY (not set)"] + ["%s (no such file)" % path for path in files] + [
-            "%s/ of an installed tree: %s" % (_location.LIBRARY_DIR, tree)] * (len(files) == 1) + [
-            "%s through the system loader: %s" % (_location.FILE_NAME, error)]
-        raise OSError("paletrix: cannot find the paletrix library. Tried:\n  %s\n"
-                      "Set PALETRIX_LIBRARY to the library's path, or install the wheel, "
-                      "which carries the library." % "\n  ".join(tried)) from None
+    return _location.load(_Library, "PALETRIX_LIBRARY", _location.FILE_NAME,
+                          os.path.dirname(os.path.abspath(__file__)), "paletrix library")
 
 
 _library = _load()
@@ -306,3 +288,9 @@ Every field is any float (ints are taken as floats); hue 32767.0
     Rgb(red=16, green=32, blue=58)
     >>> hsi_to_rgb(HUE_UNDEFINED, 50, 100)
     Rgb(red=100, green=100, blue=100)""")
+
+# Whole numpy arrays through the batch library, which loads (with numpy) at
+# their first call.
+from ._arrays import *  # noqa: E402,F401,F403
+from ._arrays import __all__ as _array_names  # noqa: E402
+__all__ += _array_names

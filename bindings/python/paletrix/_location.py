@@ -7,9 +7,9 @@ import os
 import sys
 
 if sys.platform == "win32":
-    FILE_NAME, LIBRARY_DIR = "paletrix.dll", "bin"
+    FILE_NAME, BATCH_FILE_NAME, LIBRARY_DIR = "paletrix.dll", "paletrix_batch.dll", "bin"
 else:
-    FILE_NAME, LIBRARY_DIR = "libpaletrix.so.0", "lib"
+    FILE_NAME, BATCH_FILE_NAME, LIBRARY_DIR = "libpaletrix.so.0", "libpaletrix_batch.so.0", "lib"
 
 # An installed tree (`cmake --install`, a release archive) holds the package
 # at <prefix>/share/paletrix/bindings/python/paletrix, and these files: a
@@ -30,16 +30,42 @@ def installed_prefix(package):
     return None
 
 
-def candidates(package):
-    """The files that may be the library, in order of preference, and a note
-    on the installed tree for messages."""
-    files = [os.path.join(package, FILE_NAME)]
+def candidates(package, file_name=FILE_NAME):
+    """The files that may be the library (or the batch library, by its file
+    name), in order of preference, and a note on the installed tree for
+    messages."""
+    files = [os.path.join(package, file_name)]
     prefix = installed_prefix(package)
     if prefix is None:
         note = ("no installed tree or release archive holds %s (one would hold it as"
                 " share/paletrix/bindings/python/paletrix, with include/paletrix.h and"
                 " share/doc/paletrix/abi.md)" % os.path.realpath(package))
     else:
-        files.append(os.path.join(prefix, LIBRARY_DIR, FILE_NAME))
+        files.append(os.path.join(prefix, LIBRARY_DIR, file_name))
         note = "the installed tree %s" % prefix
     return files, note
+
+
+def load(library_class, variable, file_name, package, what):
+    """The library loaded as library_class (a ctypes.CDLL class) from: the
+    file the environment variable names, the candidates above, the system
+    loader. Where none loads, the OSError names every place tried."""
+    named = os.environ.get(variable)
+    if named:
+        try:
+            return library_class(named)
+        except OSError as error:
+            raise OSError("paletrix: cannot load %s, named by %s: %s" % (named, variable, error)) from error
+    files, tree = candidates(package, file_name)
+    for path in files:
+        if os.path.exists(path):
+            return library_class(path)
+    try:
+        return library_class(file_name)
+    except OSError as error:
+        tried = ["%s (not set)" % variable] + ["%s (no such file)" % path for path in files] + [
+            "%s/ of an installed tree: %s" % (LIBRARY_DIR, tree)] * (len(files) == 1) + [
+            "%s through the system loader: %s" % (file_name, error)]
+        raise OSError("paletrix: cannot find the %s. Tried:\n  %s\n"
+                      "Set %s to the library's path, or install the wheel, "
+                      "which carries the library." % (what, "\n  ".join(tried), variable)) from None

@@ -1,0 +1,256 @@
+"""Whole numpy arrays of records through the batch library (paletrix_batch).
+
+numpy and the batch library are loaded at the first call, so that the
+package and its single calls need neither. The batch library is found as
+the single one is: the file named by PALETRIX_BATCH_LIBRARY, the library
+beside this module, the installed tree's, the system loader.
+
+    >>> import numpy, paletrix
+    >>> rgb = numpy.array([[16, 32, 58], [9, 9, 9]], numpy.uint8)
+    >>> paletrix.rgb_to_hsb_array(rgb)
+    array([[  217,   185,    58],
+           [32767,     0,     9]], dtype=uint16)
+    >>> paletrix.hsb_to_rgb_array(paletrix.rgb_to_hsb_array(rgb))
+    array([[16, 32, 58],
+           [ 9,  9,  9]], dtype=uint8)
+"""
+
+import ctypes
+import os
+import threading
+
+from . import _location
+
+__all__ = ["rgb_to_hsb_array", "hsb_to_rgb_array", "rgb_to_yiq_array", "yiq_to_rgb_array",
+           "rgb_to_hsi_array", "hsi_to_rgb_array"]
+
+# Below this many records per band a thread costs more than it saves.
+MIN_BAND = 16384
+
+# The image functions' layout of 3-byte pixels red, green, blue, and the
+# alpha argument that writes no alpha.
+_RGB_LAYOUT, _KEEP_ALPHA = 0, -1
+
+_lock = threading.Lock()
+_loaded = {}  # "numpy", "library", "pool" and its "workers", once loaded
+
+
+def _library():
+    """The batch library, through ctypes.CDLL: each call releases the GIL,
+    so that other threads (and the bands of one call) run meanwhile."""
+    with _lock:
+        if "library" not in _loaded:
+            library = _location.load(ctypes.CDLL, "PALETRIX_BATCH_LIBRARY", _location.BATCH_FILE_NAME,
+                                     os.path.dirname(os.path.abspath(__file__)), "paletrix batch library")
+            for name in ("ClrImageToHsb", "ClrImageToYIQ", "ClrImageToHSI"):
+                getattr(library, name).argtypes = [ctypes.c_void_p, ctypes.c_ssize_t, ctypes.c_size_t,
+                                                   ctypes.c_size_t, ctypes.c_int, ctypes.c_void_p]
+            for name in ("ClrHsbToImage", "ClrYIQToImage", "ClrHSIToImage"):
+                getattr(library, name).argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_ssize_t,
+                                                   ctypes.c_size_t, ctypes.c_size_t, ctypes.c_int, ctypes.c_int]
+            _loaded["library"] = library
+        return _loaded["library"]
+
+
+def _numpy():
+    numpy = _loaded.get("numpy")
+    if numpy is None:
+        import numpy
+        _loaded["numpy"] = numpy
+    return numpy
+
+
+def _pool(workers):
+    """A thread pool of at least this many workers, kept between calls."""
+    from concurrent.futures import ThreadPoolExecutor
+    with _lock:
+        if _loaded.get("workers", 0) < workers:
+            _loaded["pool"], _loaded["workers"] = ThreadPoolExecutor(workers, "paletrix"), workers
+        return _loaded["pool"]
+
+
+def _rows(array):
+    """How the RGB pixels of array (..., width, 3) lie: (row stride, rows per
+    group, byte offsets of the groups), the leading axes merged where one
+    steps over the next; None where the pixels of a row are not packed."""
+    if array.strides[-1] != 1:
+        return None
+    if array.ndim == 1:
+        return 0, 1, [0]
+    if array.shape[-2] > 1 and array.strides[-2] != 3:
+        return None
+    axes = []
+    for size, stride in zip(array.shape[:-2], array.strides[:-2]):
+        if size == 1:
+            continue
+        if axes and axes[-1][1] == size * stride:
+            axes[-1] = (axes[-1][0] * size, stride)
+        else:
+            axes.append((size, stride))
+    height, row_stride = axes.pop() if axes else (1, 0)
+    offsets = [0]
+    for size, stride in axes:
+        offsets = [offset + k * stride for offset in offsets for k in range(size)]
+    return row_stride, height, offsets
+
+
+def _calls(call, pixels, rows, records, record_bytes, width, start, stop):
+    """The image calls that convert records start..stop (counted row after
+    row) between the pixels, laid out as rows says, and the packed records."""
+    row_stride, height, offsets = rows
+
+    def convert(row, column, count, row_count):
+        group, y = divmod(row, height)
+        call(pixels + offsets[group] + y * row_stride + 3 * column, row_stride,
+             records + (row * width + column) * record_bytes, count, row_count)
+
+    first, column = divmod(start, width)
+    last, end = divmod(stop, width)
+    if first == last:
+        convert(first, column, end - column, 1)
+        return
+    if column:
+        convert(first, column, width - column, 1)
+        first += 1
+    while first < last:  # whole rows, one call for each group's share
+        count = min(last, (first // height + 1) * height) - first
+        convert(first, 0, width, count)
+        first += count
+    if end:
+        convert(last, 0, end, 1)
+
+
+_FIELDS = {"rgb": "red, green, blue", "hsb": "hue, saturation, brightness", "yiq": "y, i, q",
+           "hsi": "hue, saturation, intensity"}
+_DTYPES = {"rgb": "uint8", "hsb": "uint16", "yiq": "float64", "hsi": "float64"}
+
+
+def _check(function, role, value, model, shape=None):
+    numpy = _numpy()
+    what = "a numpy array of %s (..., 3): the %s" % (_DTYPES[model], _FIELDS[model])
+    if not isinstance(value, numpy.ndarray):
+        raise TypeError("%s: %s must be %s, not %s" % (function, role, what, type(value).__name__))
+    if value.dtype != numpy.dtype(_DTYPES[model]):
+        raise TypeError("%s: %s must be %s, not of dtype %s" % (function, role, what, value.dtype))
+    if shape is not None and value.shape != shape:
+        raise ValueError("%s: %s must have the input's shape %s, not %s" % (function, role, shape, value.shape))
+    if value.ndim == 0 or value.shape[-1] != 3:
+        raise ValueError("%s: %s must be %s, its last axis of 3, not of shape %s"
+                         % (function, role, what, value.shape))
+
+
+def _bind(python_name, image_function, model_in, model_out, example):
+    forward = model_in == "rgb"
+    record_model = model_out if forward else model_in
+    note = ("a, when its pixels are not packed in its rows (a row of pixels at any distance from the"
+            " next is taken as it lies), is first copied" if forward else
+            "a, when not C-contiguous, is first copied")
+    out_rule = ("C-contiguous" if forward else
+                "of pixels packed in each row (the rows at any distance, as a view into a larger image)")
+
+    def convert(a, out=None, threads=1):
+        numpy = _numpy()
+        _check(python_name, "a", a, model_in)
+        if out is not None:
+            _check(python_name, "out", out, model_out, a.shape)
+        if type(threads) is not int:
+            raise TypeError("%s: threads must be an int 1 or more, not %s" % (python_name, type(threads).__name__))
+        if threads < 1:
+            raise ValueError("%s: threads must be an int 1 or more, not %d" % (python_name, threads))
+        library = _library()
+        if out is None:
+            out = numpy.empty(a.shape, _DTYPES[model_out])
+        else:
+            laid_out = out.flags.c_contiguous if forward else _rows(out) is not None
+            if not (out.flags.writeable and laid_out):
+                raise ValueError("%s: out must be writable and %s" % (python_name, out_rule))
+            if numpy.may_share_memory(a, out):
+                raise ValueError("%s: out must not share memory with a" % python_name)
+        pixels, records = (a, out) if forward else (out, a)
+        rows = _rows(pixels)
+        if forward and rows is None:
+            pixels = numpy.ascontiguousarray(pixels)
+            rows = _rows(pixels)
+        elif not forward and not records.flags.c_contiguous:
+            records = numpy.ascontiguousarray(records)
+        total = a.size // 3
+        if total == 0:
+            return out
+        function = getattr(library, image_function)
+        if forward:
+            def call(pixel, stride, record, width, height):
+                function(pixel, stride, width, height, _RGB_LAYOUT, record)
+        else:
+            def call(pixel, stride, record, width, height):
+                function(record, pixel, stride, width, height, _RGB_LAYOUT, _KEEP_ALPHA)
+        width = 1 if a.ndim == 1 else a.shape[-2]
+        record_bytes = 3 * records.itemsize
+        arguments = (call, pixels.ctypes.data, rows, records.ctypes.data, record_bytes, width)
+        bands = min(threads, -(-total // MIN_BAND))
+        edges = [total * k // bands for k in range(bands + 1)]
+        if bands == 1:
+            _calls(*arguments, 0, total)
+            return out
+        futures = [_pool(bands - 1).submit(_calls, *arguments, start, stop)
+                   for start, stop in zip(edges[1:-1], edges[2:])]
+        _calls(*arguments, 0, edges[1])
+        for future in futures:
+            future.result()
+        return out
+
+    convert.__name__ = convert.__qualname__ = python_name
+    convert.__doc__ = """%s(a, out=None, threads=1): arrays of %s records to %s records.
+
+a is a numpy array of %s, its last axis the three fields (%s), any leading
+shape and any strides; %s. The result has a's shape, of %s (the %s), each
+record what the single call gives for the record of a at its place. out,
+if given, must have that shape and dtype and be %s; it is filled and
+returned. Nothing is cast: another dtype, shape or out raises TypeError or
+ValueError, before anything is written. threads splits the array into
+bands of at least %d records converted at once, the GIL released; the
+result is the same for every value.
+
+%s
+""" % (python_name, model_in.upper(), model_out.upper(), _DTYPES[model_in], _FIELDS[model_in], note,
+       _DTYPES[model_out], _FIELDS[model_out], out_rule, MIN_BAND, example)
+    return convert
+
+
+rgb_to_hsb_array = _bind("rgb_to_hsb_array", "ClrImageToHsb", "rgb", "hsb", """\
+    >>> import numpy
+    >>> frame = numpy.zeros((2, 3, 3), numpy.uint8)
+    >>> frame[0, 0] = 16, 32, 58
+    >>> rgb_to_hsb_array(frame)[0]
+    array([[  217,   185,    58],
+           [32767,     0,     0],
+           [32767,     0,     0]], dtype=uint16)
+    >>> rgb_to_hsb_array(frame[:, :2], threads=4).shape
+    (2, 2, 3)""")
+hsb_to_rgb_array = _bind("hsb_to_rgb_array", "ClrHsbToImage", "hsb", "rgb", """\
+    >>> import numpy
+    >>> image = numpy.zeros((4, 8, 3), numpy.uint8)
+    >>> hsb_to_rgb_array(numpy.array([[217, 185, 58]] * 2, numpy.uint16), out=image[1, 2:4])
+    array([[16, 32, 58],
+           [16, 32, 58]], dtype=uint8)
+    >>> image[1, 1:5, 0]
+    array([ 0, 16, 16,  0], dtype=uint8)""")
+rgb_to_yiq_array = _bind("rgb_to_yiq_array", "ClrImageToYIQ", "rgb", "yiq", """\
+    >>> import numpy
+    >>> rgb_to_yiq_array(numpy.array([255, 0, 0], numpy.uint8))
+    array([ 76.245, 151.725,  53.805])""")
+yiq_to_rgb_array = _bind("yiq_to_rgb_array", "ClrYIQToImage", "yiq", "rgb", """\
+    >>> import numpy
+    >>> yiq_to_rgb_array(numpy.array([[76.245, 151.725, 53.805], [numpy.nan, 0, 0]]))
+    array([[254,   0,   0],
+           [  0,   0,   0]], dtype=uint8)""")
+rgb_to_hsi_array = _bind("rgb_to_hsi_array", "ClrImageToHSI", "rgb", "hsi", """\
+    >>> import numpy
+    >>> rgb_to_hsi_array(numpy.array([[7, 7, 7]], numpy.uint8))
+    array([[nan,  0.,  7.]])""")
+hsi_to_rgb_array = _bind("hsi_to_rgb_array", "ClrHSIToImage", "hsi", "rgb", """\
+    >>> import numpy
+    >>> hsi_to_rgb_array(rgb_to_hsi_array(numpy.array([[16, 32, 58]], numpy.uint8)))
+    array([[16, 32, 58]], dtype=uint8)
+    >>> hsi_to_rgb_array(numpy.array([1.0, 2.0, 3.0], numpy.float32))
+    Traceback (most recent call last):
+    TypeError: hsi_to_rgb_array: a must be a numpy array of float64 (..., 3): the hue, saturation, intensity, not of dtype float32""")
