@@ -24,6 +24,14 @@ inline DoubleDouble fast_two_sum(double a, double b)
     return {s, b - (s - a)};
 }
 
+// a + b exactly, whatever their magnitudes (Knuth).
+inline DoubleDouble two_sum(double a, double b)
+{
+    const double s = a + b;
+    const double b_part = s - a;
+    return {s, (a - (s - b_part)) + (b - b_part)};
+}
+
 // a as hi + lo (Veltkamp): hi of 53 - LowBits significant bits, lo of at
 // most LowBits (|a| < 2^(1023 - LowBits)).
 template <int LowBits = 27>
