@@ -39,8 +39,6 @@ constexpr double kGreyHue = std::bit_cast<double>(std::uint64_t{0xFFF80000000000
 // From here up the sine and cosine are NaN.
 constexpr double kLargestReducibleAngle = 9223372036854775808.0; // 2^63
 constexpr double kNoHue = HUE_UNDEFINED;
-// The double-double sine and cosine, with sincos_64 behind them.
-constexpr bool kFastSinCos = false;
 
 struct Roots {
     double of6, of2;
@@ -74,32 +72,6 @@ double hue_of(double u, double w, const paletrix::FpState &fp, Rounding rounding
                                               paletrix::at_run_time(approximation.lo)};
     paletrix::leave_nearest(fp);
     return paletrix::atan2_fast::hue_from(angle, u, w, rounding);
-}
-
-paletrix::sincos_fast::Candidate pinned(const paletrix::sincos_fast::Candidate &c)
-{
-    using paletrix::at_run_time;
-    return {at_run_time(c.hi), at_run_time(c.m), at_run_time(c.d), at_run_time(c.bound), at_run_time(c.reach), c.negate};
-}
-
-// sin and cos of a hue with 0 < |hue| < 2^63, rounded to 64 bits in the
-// caller's mode: the double-double candidates to nearest, between the
-// switches like the hue's, decided (exact operations) after them, or else
-// sincos_64.
-paletrix::SinCos sine_and_cosine(double hue, const paletrix::FpState &fp, Rounding rounding)
-{
-    namespace fast = paletrix::sincos_fast;
-    const double magnitude = std::abs(hue); // mingw's i686 fabs is x87 asm
-    if (kFastSinCos && magnitude >= fast::kSmallestAngle && magnitude < fast::kLargestAngle) {
-        paletrix::enter_nearest(fp);
-        const fast::Candidates c = fast::approximate(paletrix::at_run_time(hue));
-        const fast::Candidates decisive = {pinned(c.sin), pinned(c.cos)};
-        paletrix::leave_nearest(fp);
-        paletrix::SinCos out;
-        if (fast::decide(decisive, rounding, out))
-            return out;
-    }
-    return paletrix::sincos_64(hue, rounding);
 }
 
 } // namespace
@@ -137,9 +109,10 @@ extern "C" void PALETRIX_CALL ClrHSIToRgb(const HsiColor *hsi, RgbColor *rgb)
             u = hue * saturation;
             w = saturation;
         } else if (std::abs(hue) < kLargestReducibleAngle) { // mingw's i686 fabs is x87 asm
-            const paletrix::SinCos of_hue = sine_and_cosine(hue, fp, rounding);
-            u = paletrix::scaled_to_double(of_hue.sin, saturation, rounding);
-            w = paletrix::scaled_to_double(of_hue.cos, saturation, rounding);
+            const paletrix::sincos_fast::Plane plane =
+                paletrix::sincos_fast::scaled_sine_and_cosine(hue, saturation, fp, rounding);
+            u = plane.u;
+            w = plane.w;
         } else {
             u = w = std::numeric_limits<double>::quiet_NaN();
         }

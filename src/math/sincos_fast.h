@@ -4,9 +4,15 @@
 // this path for everything it leaves open).
 //
 // Everything here computes to nearest (the caller switches to it where its
-// mode is another) and is inline, so that the conversion carries no call.
+// mode is another), apart from round_product(), which runs in the caller's
+// mode after the switch back; all of it inline, so that the conversion
+// carries no call. Both lanes (sin a and cos a) are computed at once, as
+// the two elements of a vector.
 //
-// Domain: kSmallestAngle <= |x| < kLargestAngle.
+// Domain: kSmallestAngle <= |x| < kLargestAngle, and for the product with
+// the saturation kSmallestScale <= |s| <= kLargestScale; sincos_64 and
+// scaled_to_double take everything else and whatever this path leaves
+// open.
 //
 // Method. k = round(x 512/pi), r = x - k pi/512, |r| <= pi/1024 (1 + 2^-34)
 // (x 512/pi rounded, 2^-36 of a step at the domain's end);
@@ -61,6 +67,7 @@
 
 #include "double_double.h"
 #include "extended.h"
+#include "fp_env.h"
 #include "rounding.h"
 #include "sincos_table.h"
 #include "transcendental.h"
@@ -113,80 +120,70 @@ inline Reduced reduce(double x)
     return {static_cast<int>(k), third.hi, (second.lo + third.lo) - k * t::kStep[3]};
 }
 
-// One lane: a value hi + lo and a bound on its error.
-struct Lane {
-    double hi, lo, bound;
-};
-struct Approximation {
-    Lane sin, cos;
-};
+// Both lanes at once, element 0 for sin a and 1 for cos a: SSE2 on x86,
+// NEON on AArch64, plain doubles where the target has no vectors; the same
+// IEEE operations, lane by lane, on every one.
+using Pair = double __attribute__((vector_size(16)));
+using PairBits = std::uint64_t __attribute__((vector_size(16)));
 
-// What both lanes share: r's pieces, z and the series.
-struct Shared {
-    double r_hi, r_lo, r_head, r_tail, half_z, h_head, h_tail, half_z_lo, cosine_term, sine_term;
-};
+inline Pair both(double x) { return Pair{x, x}; }
+inline PairBits bits_of(Pair x) { return std::bit_cast<PairBits>(x); }
+inline Pair pair_of(PairBits x) { return std::bit_cast<Pair>(x); }
+inline constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
+inline Pair magnitude(Pair x) { return pair_of(bits_of(x) & ~kSignBit); }
 
-// A lane's (a, b): a_hi + a_lo and b_hi + b_lo, the high parts as head + tail.
-struct Coefficients {
-    double a_hi, a_lo, a_head, a_tail, b_hi, b_lo, b_head, b_tail;
-};
+using PairDD = dd::Unevaluated<Pair>;
 
 // a b exactly as hi + lo (Dekker), from the halves of both.
-inline DoubleDouble exact_product(double a, double a_head, double a_tail, double b, double b_head, double b_tail)
+inline PairDD exact_product(Pair a, Pair a_head, Pair a_tail, Pair b, Pair b_head, Pair b_tail)
 {
-    const double hi = a * b;
+    const Pair hi = a * b;
     return {hi, (((a_head * b_head - hi) + a_head * b_tail) + a_tail * b_head) + a_tail * b_tail};
 }
 
-inline Lane lane_of(const Coefficients &c, const Shared &s)
-{
-    const DoubleDouble p = exact_product(c.a_hi, c.a_head, c.a_tail, s.half_z, s.h_head, s.h_tail);
-    const DoubleDouble q = exact_product(c.b_hi, c.b_head, c.b_tail, s.r_hi, s.r_head, s.r_tail);
-    const DoubleDouble u = dd::fast_two_sum(c.a_hi, -p.hi);
-    const DoubleDouble v = dd::two_sum(u.hi, q.hi);
-    const double step = s.r_lo * (c.b_hi - c.a_hi * s.r_hi);
-    const double small = ((((((c.a_lo - p.lo) - c.a_lo * s.half_z) - c.a_hi * s.half_z_lo) + q.lo) + c.b_lo * s.r_hi) +
-                          step) +
-                         (c.a_hi * s.cosine_term + q.hi * s.sine_term);
-    const DoubleDouble sum = dd::fast_two_sum(v.hi, v.lo + (u.lo + small));
-    const double z = 2.0 * s.half_z;
-    const double bound = (kLowError * (((std::abs(c.a_lo) + std::abs(u.lo)) + std::abs(v.lo)) + std::abs(q.lo)) +
-                          kStepError * std::abs(s.r_lo) * (z + kStepFloor) +
-                          (kCosineTermError * z + kProductError) * std::abs(p.hi) +
-                          (kSineTermError * z + kProductError) * std::abs(q.hi) + kAbsoluteError) *
-                         kBoundRounding;
-    return {sum.hi, sum.lo, bound};
-}
+// The lanes' values hi + lo and the bounds on their errors.
+struct Lanes {
+    Pair hi, lo, bound;
+};
 
-// sin and cos of x before the quadrant, as lanes, with k.
-inline Approximation approximate(double x, unsigned &quadrant)
+// sin a and cos a of x, and the quadrant.
+inline Lanes lanes_of(double x, unsigned &quadrant)
 {
     namespace t = sincos_table;
     const Reduced r = reduce(x);
     const unsigned k = static_cast<unsigned>(r.k);
     quadrant = (k >> 8) & 3;
     const t::Row &row = t::kRows[k & 255];
-    Shared s;
-    s.r_hi = r.r_hi;
-    s.r_lo = r.r_lo;
     const DoubleDouble r_parts = dd::split(r.r_hi);
-    s.r_head = r_parts.hi;
-    s.r_tail = r_parts.lo;
     const double z_hi = r.r_hi * r.r_hi;
     const double z_lo = (((r_parts.hi * r_parts.hi - z_hi) + 2.0 * r_parts.hi * r_parts.lo) + r_parts.lo * r_parts.lo);
-    s.half_z = 0.5 * z_hi;
-    s.half_z_lo = 0.5 * z_lo;
-    const DoubleDouble h_parts = dd::split(s.half_z);
-    s.h_head = h_parts.hi;
-    s.h_tail = h_parts.lo;
-    const double z2 = z_hi * z_hi;
-    s.cosine_term = z2 * (t::kCosine[0] + z_hi * (t::kCosine[1] + z_hi * t::kCosine[2]));
-    s.sine_term = z_hi * (t::kSine[0] + z_hi * (t::kSine[1] + z_hi * (t::kSine[2] + z_hi * t::kSine[3])));
-    const Coefficients sine = {row.sin_hi, row.sin_lo, row.sin_head, row.sin_tail,
-                               row.cos_hi, row.cos_lo, row.cos_head, row.cos_tail};
-    const Coefficients cosine = {row.cos_hi,   row.cos_lo,   row.cos_head,   row.cos_tail,
-                                 -row.sin_hi, -row.sin_lo, -row.sin_head, -row.sin_tail};
-    return {lane_of(sine, s), lane_of(cosine, s)};
+    const double half_z = 0.5 * z_hi;
+    const DoubleDouble h_parts = dd::split(half_z);
+    const double cosine_term = (z_hi * z_hi) * (t::kCosine[0] + z_hi * (t::kCosine[1] + z_hi * t::kCosine[2]));
+    const double sine_term = z_hi * (t::kSine[0] + z_hi * (t::kSine[1] + z_hi * (t::kSine[2] + z_hi * t::kSine[3])));
+
+    // A = (s_i, c_i), B = (c_i, -s_i)
+    const Pair a_hi = {row.sin_hi, row.cos_hi}, a_lo = {row.sin_lo, row.cos_lo};
+    const Pair a_head = {row.sin_head, row.cos_head}, a_tail = {row.sin_tail, row.cos_tail};
+    const Pair b_hi = {row.cos_hi, -row.sin_hi}, b_lo = {row.cos_lo, -row.sin_lo};
+    const Pair b_head = {row.cos_head, -row.sin_head}, b_tail = {row.cos_tail, -row.sin_tail};
+    const Pair h = both(half_z), r_hi = both(r.r_hi), r_lo = both(r.r_lo);
+
+    const PairDD p = exact_product(a_hi, a_head, a_tail, h, both(h_parts.hi), both(h_parts.lo));
+    const PairDD q = exact_product(b_hi, b_head, b_tail, r_hi, both(r_parts.hi), both(r_parts.lo));
+    const PairDD u = dd::fast_two_sum(a_hi, -p.hi);
+    const PairDD v = dd::two_sum(u.hi, q.hi);
+    const Pair step = r_lo * (b_hi - a_hi * r_hi);
+    const Pair small = ((((((a_lo - p.lo) - a_lo * h) - a_hi * both(0.5 * z_lo)) + q.lo) + b_lo * r_hi) + step) +
+                       (a_hi * both(cosine_term) + q.hi * both(sine_term));
+    const PairDD sum = dd::fast_two_sum(v.hi, v.lo + (u.lo + small));
+    const Pair bound =
+        (both(kLowError) * (((magnitude(a_lo) + magnitude(u.lo)) + magnitude(v.lo)) + magnitude(q.lo)) +
+         both(kStepError * std::abs(r.r_lo) * (z_hi + kStepFloor)) +
+         both(kCosineTermError * z_hi + kProductError) * magnitude(p.hi) +
+         both(kSineTermError * z_hi + kProductError) * magnitude(q.hi) + both(kAbsoluteError)) *
+        both(kBoundRounding);
+    return {sum.hi, sum.lo, bound};
 }
 
 // A lane's 64-bit candidate: hi + m, m the lo rounded to the grid of the
@@ -202,54 +199,64 @@ struct Candidates {
     Candidate sin, cos;
 };
 
-// 2^(e - 63) for |hi| in [2^e, 2^(e+1)) (halved below a power of two), and
-// whether it is halved.
-inline double grid_of(double hi, double lo, bool &below)
+inline constexpr std::uint64_t kExponentField = 0x7FF0000000000000u, kFractionField = 0x000FFFFFFFFFFFFFu;
+
+// Whether |hi| is a power of two and lo (in magnitude) takes the value
+// into the binade below, where the grid is half as fine.
+inline bool below_power_of_two(double hi, double lo)
 {
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(hi) & 0x7FFFFFFFFFFFFFFFu;
-    below = (bits & 0x000FFFFFFFFFFFFFu) == 0 && !(lo > 0.0);
-    return std::bit_cast<double>((bits & 0x7FF0000000000000u) - (std::uint64_t{63} << 52)) * (below ? 0.5 : 1.0);
+    return (std::bit_cast<std::uint64_t>(hi) & kFractionField) == 0 && !(lo > 0.0);
 }
 
-inline Candidate candidate_of(const Lane &lane, bool negate)
+// The grids as 2^(e - 63) for |hi| in [2^e, 2^(e+1)), halved below a power
+// of two; sin a and cos a taken to sin and cos by the quadrant: (sin a,
+// cos a), (cos a, -sin a), (-sin a, -cos a), (-cos a, sin a).
+inline Candidates candidates_of(const Lanes &l, unsigned quadrant)
 {
-    const double lo = std::signbit(lane.hi) ? -lane.lo : lane.lo;
-    bool below;
-    const double to_grid = grid_of(lane.hi, lo, below) * 0x1.8p52; // adding it rounds to the grid
-    const double m = (lo + to_grid) - to_grid;
-    const double d = lo - m;
-    return {lane.hi, m, d, lane.bound, std::abs(d) + lane.bound, negate};
+    const Pair lo = pair_of(bits_of(l.lo) ^ (bits_of(l.hi) & kSignBit));
+    const auto below = std::bit_cast<PairBits>(((bits_of(l.hi) & kFractionField) == 0) & ~(lo > 0.0)); // all ones
+    const Pair scale = pair_of(bits_of(both(1.0)) - (below & (std::uint64_t{1} << 52))); // 1 or 1/2
+    const Pair grid = pair_of((bits_of(l.hi) & kExponentField) - (std::uint64_t{63} << 52)) * scale;
+    const Pair to_grid = grid * both(0x1.8p52); // adding it rounds to the grid
+    const Pair m = (lo + to_grid) - to_grid;
+    const Pair d = lo - m;
+    const Pair reach = magnitude(d) + l.bound;
+    const int sine = quadrant & 1; // the element that holds the sine
+    return {{l.hi[sine], m[sine], d[sine], l.bound[sine], reach[sine], (quadrant & 2) != 0},
+            {l.hi[1 - sine], m[1 - sine], d[1 - sine], l.bound[1 - sine], reach[1 - sine], ((quadrant + 1) & 2) != 0}};
 }
 
-// sin and cos of x as candidates, the quadrant applied: (sin a, cos a),
-// (cos a, -sin a), (-sin a, -cos a), (-cos a, sin a).
+// sin and cos of x as candidates.
 inline Candidates approximate(double x)
 {
     unsigned quadrant;
-    const Approximation a = approximate(x, quadrant);
-    const bool odd = (quadrant & 1) != 0;
-    return {candidate_of(odd ? a.cos : a.sin, (quadrant & 2) != 0),
-            candidate_of(odd ? a.sin : a.cos, ((quadrant + 1) & 2) != 0)};
+    const Lanes l = lanes_of(x, quadrant);
+    return candidates_of(l, quadrant);
 }
 
 // Whether a candidate's bound decides its 64-bit rounding in `mode`, and
-// that rounding. The exact value is within `bound` of hi + m + d and never
-// a rounding boundary. To nearest it rounds to hi + m where the reach is
-// below half the grid (from a power of two up a quarter, as the exact
-// value may lie in the binade below); in a directed mode to hi + m or the grid point beyond
-// it on d's side, where |d| > bound. Exact operations only: any mode.
-inline bool decide(const Candidate &c, Rounding mode, Extended &out)
+// that rounding, as an Extended and as head + tail (head = +-|hi|, tail a
+// multiple of the grid, both with the value's sign). The exact value is
+// within `bound` of hi + m + d and never a rounding boundary. To nearest
+// it rounds to hi + m where the reach is below half the grid (from a power
+// of two up a quarter, as the exact value may lie in the binade below); in
+// a directed mode to hi + m or the grid point beyond it on d's side, where
+// |d| > bound. Exact operations only.
+struct Value {
+    double head, tail;
+};
+
+inline bool decide(const Candidate &c, Rounding mode, Extended &out, Value &value)
 {
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(c.hi);
     const bool negative = (bits >> 63 != 0) != c.negate;
-    const std::uint64_t fraction = bits & 0x000FFFFFFFFFFFFFu;
+    const std::uint64_t fraction = bits & kFractionField;
     const int exponent = static_cast<int>((bits >> 52) & 0x7FF) - 1023;
-    bool below;
-    const double grid = grid_of(c.hi, c.m + c.d, below);
-    bool decided;
-    const double inverse = std::bit_cast<double>((std::uint64_t{2109} << 52) - (bits & 0x7FF0000000000000u)) *
-                           (below ? 2.0 : 1.0); // 1 / grid
+    const bool below = below_power_of_two(c.hi, c.m + c.d);
+    const double grid = std::bit_cast<double>((bits & kExponentField) - (std::uint64_t{63} << 52)) * (below ? 0.5 : 1.0);
+    const double inverse = std::bit_cast<double>((std::uint64_t{2109} << 52) - (bits & kExponentField)) * (below ? 2.0 : 1.0); // 1 / grid
     std::int32_t steps = static_cast<std::int32_t>(c.m * inverse); // exact
+    bool decided;
     if (mode == Rounding::kToNearest) {
         decided = c.reach < grid * (fraction == 0 && !below ? 0.25 : 0.5);
     } else {
@@ -262,14 +269,119 @@ inline bool decide(const Candidate &c, Rounding mode, Extended &out)
     else
         out = {((fraction | (std::uint64_t{1} << 52)) << 11) + static_cast<std::uint64_t>(static_cast<std::int64_t>(steps)),
                exponent, negative};
+    const double sign = negative ? -1.0 : 1.0;
+    value = {sign * std::abs(c.hi), sign * (static_cast<double>(steps) * grid)};
     return decided;
 }
 
-inline bool decide(const Candidates &c, Rounding mode, SinCos &out)
+struct Values {
+    Value sin, cos;
+};
+
+inline bool decide(const Candidates &c, Rounding mode, SinCos &out, Values &values)
 {
-    const bool sin_decided = decide(c.sin, mode, out.sin);
-    const bool cos_decided = decide(c.cos, mode, out.cos);
+    const bool sin_decided = decide(c.sin, mode, out.sin, values.sin);
+    const bool cos_decided = decide(c.cos, mode, out.cos, values.cos);
     return sin_decided && cos_decided;
+}
+
+// The product of a decided value with the saturation s, rounded once in
+// the caller's mode: p + tail exactly, p = RN(head s) and the rest of
+// head s exact (Dekker), tail = e + RN(value's tail times s), within 2^-52
+// (|tail| + |that product|) of the exact rest. The caller rounds p + low
+// and p + high in its own mode: every mode is monotonic, so where the two
+// agree, that is the exact product's rounding. For kSmallestScale <= |s| <=
+// kLargestScale nothing here underflows or overflows (|value| >= 2^-61).
+inline constexpr double kSmallestScale = 0x1p-700;
+inline constexpr double kLargestScale = 0x1p900;
+inline constexpr double kTailReach = 0x1p-50;
+
+struct Product {
+    double p, low, high;
+};
+
+inline bool scale_in_domain(double s)
+{
+    const double magnitude = std::abs(s);
+    return magnitude >= kSmallestScale && magnitude <= kLargestScale;
+}
+
+inline Product product_of(const Value &v, double s, const DoubleDouble &s_parts)
+{
+    const DoubleDouble h = dd::split(v.head);
+    const double p = v.head * s;
+    const double e = (((h.hi * s_parts.hi - p) + h.hi * s_parts.lo) + h.lo * s_parts.hi) + h.lo * s_parts.lo;
+    const double tail = v.tail * s;
+    const double rest = e + tail;
+    const double reach = (std::abs(tail) + std::abs(rest)) * kTailReach;
+    return {p, rest - reach, rest + reach};
+}
+
+struct Products {
+    Product sin, cos;
+};
+
+inline Products products_of(const Values &v, double s)
+{
+    const DoubleDouble s_parts = dd::split(s);
+    return {product_of(v.sin, s, s_parts), product_of(v.cos, s, s_parts)};
+}
+
+// In the caller's mode: the product's rounding, if the two ends agree.
+inline bool round_product(const Product &x, double &out)
+{
+    const double low = x.p + x.low;
+    out = x.p + x.high;
+    return low == out;
+}
+
+// The double-double path, with sincos_64 behind it: off, ClrHSIToRgb
+// rounds every sine and cosine there.
+inline constexpr bool kEnabled = true;
+
+inline Candidate pinned(const Candidate &c)
+{
+    return {at_run_time(c.hi), at_run_time(c.m), at_run_time(c.d), at_run_time(c.bound), at_run_time(c.reach), c.negate};
+}
+
+inline Product pinned(const Product &x) { return {at_run_time(x.p), at_run_time(x.low), at_run_time(x.high)}; }
+
+struct Plane {
+    double u, w;
+};
+
+// sin and cos of a hue with 0 < |hue| < 2^63, rounded to 64 bits in the
+// caller's mode, times the saturation, each product rounded once in that
+// mode: this path to nearest between the switches, like the hue's, the
+// products' last additions after them; or else sincos_64 and
+// scaled_to_double, for what it leaves open.
+inline Plane scaled_sine_and_cosine(double hue, double saturation, const FpState &fp, Rounding rounding)
+{
+    SinCos of_hue;
+    const double magnitude = std::abs(hue); // mingw's i686 fabs is x87 asm
+    if (kEnabled && magnitude >= kSmallestAngle && magnitude < kLargestAngle) {
+        enter_nearest(fp);
+        const Candidates c = approximate(at_run_time(hue));
+        Values values;
+        const bool decided = decide({pinned(c.sin), pinned(c.cos)}, rounding, of_hue, values);
+        const bool in_domain = decided && scale_in_domain(saturation);
+        Products x = {};
+        if (in_domain)
+            x = products_of(values, at_run_time(saturation));
+        const Products computed = {pinned(x.sin), pinned(x.cos)};
+        leave_nearest(fp);
+        if (decided) {
+            const Products last = {pinned(computed.sin), pinned(computed.cos)}; // after the switch
+            Plane out;
+            if (!in_domain || !round_product(last.sin, out.u))
+                out.u = scaled_to_double(of_hue.sin, saturation, rounding);
+            if (!in_domain || !round_product(last.cos, out.w))
+                out.w = scaled_to_double(of_hue.cos, saturation, rounding);
+            return out;
+        }
+    }
+    of_hue = sincos_64(hue, rounding);
+    return {scaled_to_double(of_hue.sin, saturation, rounding), scaled_to_double(of_hue.cos, saturation, rounding)};
 }
 
 } // namespace paletrix::sincos_fast

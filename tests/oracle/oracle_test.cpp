@@ -498,8 +498,9 @@ bool check_sincos(double angle, const Mode &m, long long &fast_undecided)
         // the double-double path before them, where its domain holds
         namespace dd_path = paletrix::sincos_fast;
         paletrix::SinCos dd;
+        dd_path::Values values;
         if (std::fabs(angle) >= dd_path::kSmallestAngle && std::fabs(angle) < dd_path::kLargestAngle &&
-            dd_path::decide(dd_path::approximate(angle), m.rounding, dd))
+            dd_path::decide(dd_path::approximate(angle), m.rounding, dd, values))
             ok = ok && equals(dd.sin, sine.get()) && equals(dd.cos, cosine.get());
         const paletrix::SinCos accurate = paletrix::sincos_64_accurate(angle, m.rounding);
         ok = ok && equals(accurate.sin, sine.get()) && equals(accurate.cos, cosine.get());
@@ -558,7 +559,8 @@ TEST(SinCosOracle, DoubleDoubleFallbacksOverEveryColourArePinned)
             with_sine += colours_of_pair[k];
             ASSERT_TRUE(std::fabs(hue) >= dd_path::kSmallestAngle && std::fabs(hue) < dd_path::kLargestAngle);
             paletrix::SinCos out;
-            if (!dd_path::decide(dd_path::approximate(hue), m.rounding, out))
+            dd_path::Values values;
+            if (!dd_path::decide(dd_path::approximate(hue), m.rounding, out, values))
                 open += colours_of_pair[k];
         }
         std::printf("%s: %lld of %lld colours left to sincos_64\n", m.name, open, with_sine);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -22,6 +23,7 @@ namespace fast = paletrix::sincos_fast;
 using paletrix::Rounding;
 
 constexpr mpfr_prec_t kExact = 400;
+constexpr int kFenvModes[4] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
 
 void step(mpfr_ptr out)
 {
@@ -155,11 +157,11 @@ TEST(SinCosFast, ReductionAndLanesWithinTheirBoundsOverTheDomain)
         reduction.add(ratio(red.r_hi, red.r_lo, r.get(), allowed), angle);
 
         unsigned quadrant;
-        const fast::Approximation lanes = fast::approximate(angle, quadrant);
+        const fast::Lanes lanes = fast::lanes_of(angle, quadrant);
         EXPECT_EQ(quadrant, (static_cast<unsigned>(red.k) >> 8) & 3);
         mpfr_sin_cos(s.get(), c.get(), a.get(), MPFR_RNDN);
-        sine.add(ratio(lanes.sin.hi, lanes.sin.lo, s.get(), lanes.sin.bound), angle);
-        cosine.add(ratio(lanes.cos.hi, lanes.cos.lo, c.get(), lanes.cos.bound), angle);
+        sine.add(ratio(lanes.hi[0], lanes.lo[0], s.get(), lanes.bound[0]), angle);
+        cosine.add(ratio(lanes.hi[1], lanes.lo[1], c.get(), lanes.bound[1]), angle);
     }
     EXPECT_EQ(outside, 0);
 }
@@ -219,9 +221,11 @@ TEST(SinCosFast, RoundingTestOnEachSideOfEachMargin)
                                               ? upper_grid * (power_of_two ? 0.25 : 0.5) - d
                                               : d;
                     for (const double bound : {margin, margin * (1.0 - 0x1p-20)}) {
-                        const fast::Lane lane = {sign * c.hi, sign * lo, bound};
+                        // The crafted lane as the sine of quadrant 0 or 2 (negated).
+                        const fast::Lanes lanes = {{sign * c.hi, 0.75}, {sign * lo, 0.0}, {bound, 0.0}};
                         paletrix::Extended got;
-                        const bool decided = fast::decide(fast::candidate_of(lane, negate), rounding, got);
+                        fast::Value value;
+                        const bool decided = fast::decide(fast::candidates_of(lanes, negate ? 2 : 0).sin, rounding, got, value);
                         const bool at_margin = bound == margin;
                         EXPECT_EQ(decided, !at_margin) << c.hi << " lo " << c.lo_steps << " mode " << mode
                                                        << " bound " << bound;
@@ -235,6 +239,63 @@ TEST(SinCosFast, RoundingTestOnEachSideOfEachMargin)
                     }
                 }
     EXPECT_EQ(decided_count, static_cast<long long>(std::size(kCrafted)) * 2 * 2 * 4);
+}
+
+// The products with the saturation: crafted so that the exact product lies
+// next to a midpoint (tail s about half a unit of s) or a double (about a
+// unit), off it by less than the rounding of the tail's product, and
+// random ones; wherever the two ends agree, their rounding must be the
+// exact product's (MPFR's), in every mode, both signs.
+struct CraftedProduct {
+    double head, tail_steps, scale; // tail = tail_steps 2^-63 (head in [1, 2))
+};
+
+TEST(SinCosFast, ProductsRoundedOnceWhereTheEndsAgree)
+{
+    std::mt19937_64 random(20261225);
+    std::vector<CraftedProduct> cases = {{1.0, 768.0, 4.0 / 3.0},        {1.0, 1025.0, 2048.0 / 1025.0},
+                                         {1.5, -768.0, 4.0 / 3.0},       {1.0, 683.0, 1024.0 / 683.0 * 1.5},
+                                         {1.0, 1.0, 1.0},                {1.25, -1024.0, 0x1.fffffffffffffp-1}};
+    for (int k = 0; k < 20000; ++k)
+        cases.push_back({1.0 + static_cast<double>(random() >> 12) * 0x1p-52,
+                         static_cast<double>(static_cast<int>(random() % 2051) - 1025),
+                         std::ldexp(1.0 + static_cast<double>(random() >> 12) * 0x1p-52, static_cast<int>(random() % 1600) - 700)});
+    long long agreed = 0, open = 0, failures = 0;
+    for (const CraftedProduct &c : cases)
+        for (const double sign : {1.0, -1.0})
+            for (int mode = 0; mode < 4; ++mode) {
+                const Rounding rounding = static_cast<Rounding>(mode);
+                const fast::Value v = {sign * c.head, sign * c.tail_steps * 0x1p-63};
+                if (!fast::scale_in_domain(c.scale))
+                    continue;
+                const fast::Products x = fast::products_of({v, v}, c.scale);
+                double got;
+                bool decided;
+                {
+                    const RoundingMode in_mode(kFenvModes[mode]);
+                    const fast::Product end = {paletrix::at_run_time(x.sin.p), paletrix::at_run_time(x.sin.low),
+                                               paletrix::at_run_time(x.sin.high)};
+                    decided = fast::round_product(end, got);
+                    got = paletrix::at_run_time(got);
+                }
+                MpfrValue exact(kExact);
+                mpfr_set_d(exact.get(), v.head, MPFR_RNDN);
+                mpfr_add_d(exact.get(), exact.get(), v.tail, MPFR_RNDN);
+                mpfr_mul_d(exact.get(), exact.get(), c.scale, MPFR_RNDN);
+                const double expected = ieee_double(exact.get(), mpfr_mode(rounding));
+                if (!decided) {
+                    ++open;
+                    continue;
+                }
+                ++agreed;
+                if (bits(got) != bits(expected) && ++failures <= 5)
+                    ADD_FAILURE() << "head " << describe(v.head) << " tail " << c.tail_steps << " scale "
+                                  << describe(c.scale) << " mode " << mode << ": " << describe(got) << " vs "
+                                  << describe(expected);
+            }
+    EXPECT_EQ(failures, 0);
+    EXPECT_GT(open, 0); // the crafted ones
+    std::printf("products: %lld decided, %lld left to scaled_to_double\n", agreed, open);
 }
 
 } // namespace
