@@ -261,8 +261,9 @@ inline bool decide(const Candidate &c, Rounding mode, Extended &out, Value &valu
         decided = c.reach < grid * (fraction == 0 && !below ? 0.25 : 0.5);
     } else {
         decided = std::abs(c.d) > c.bound;
+        // Without a branch: the signs of d and of the value are random.
         const bool up = rounds_magnitude_up(mode, negative);
-        steps += (c.d > 0.0 && up) ? 1 : (c.d < 0.0 && !up) ? -1 : 0;
+        steps += (up & (c.d > 0.0)) - (!up & (c.d < 0.0));
     }
     if (below && steps < 0)
         out = {std::uint64_t{0} - static_cast<std::uint64_t>(-steps), exponent - 1, negative};
