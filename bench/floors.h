@@ -26,6 +26,7 @@ void PALETRIX_CALL FloorFpatan(const PlanePoint *in, double *angle);
 void PALETRIX_CALL FloorFsincos(const HsiColor *in, SinCos *out);
 void PALETRIX_CALL PartAtan2(const PlanePoint *in, double *angle);
 void PALETRIX_CALL PartScaledSinCos(const HsiColor *in, SinCos *out);
+void PALETRIX_CALL PartFastScaledSinCos(const HsiColor *in, SinCos *out);
 }
 
 #endif

@@ -10,7 +10,7 @@
 
 inline LoadedLibraries load_libraries(const char *floor_library_file)
 {
-    LoadedLibraries loaded = {paletrix(), {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    LoadedLibraries loaded = {paletrix(), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
     void *floors = load_library(floor_library_file);
     const auto bind = [floors](auto &proc, const char *name) {
         proc = bind_function<std::remove_reference_t<decltype(proc)>>(floors, name);
@@ -24,6 +24,7 @@ inline LoadedLibraries load_libraries(const char *floor_library_file)
     bind(loaded.floor_fsincos, "FloorFsincos");
     bind(loaded.part_atan2, "PartAtan2");
     bind(loaded.part_scaled_sincos, "PartScaledSinCos");
+    bind(loaded.part_fast_scaled_sincos, "PartFastScaledSinCos");
     return loaded;
 }
 

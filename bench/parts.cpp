@@ -2,10 +2,12 @@
 // rows that show what they cost inside ClrRgbToHSI and ClrHSIToRgb: the
 // 64-bit atan2 rounded to double (the fast path and its test, the exact
 // rounding where it cannot decide), and the 64-bit sine and cosine times the
-// saturation, each product rounded once. Round to nearest, as a default
-// host has it.
+// saturation, each product rounded once, by the integer paths alone and by
+// the double-double path in front of them (what ClrHSIToRgb calls). Round
+// to nearest, as a default host has it.
 #include "atan2_fast.h"
 #include "floors.h"
+#include "sincos_fast.h"
 #include "transcendental.h"
 
 #include <cmath>
@@ -40,4 +42,16 @@ PART_EXPORT void PALETRIX_CALL PartScaledSinCos(const HsiColor *in, SinCos *out)
     const paletrix::SinCos s = paletrix::sincos_64(in->hue, kNearest);
     *out = {paletrix::scaled_to_double(s.sin, in->saturation, kNearest),
             paletrix::scaled_to_double(s.cos, in->saturation, kNearest)};
+}
+
+PART_EXPORT void PALETRIX_CALL PartFastScaledSinCos(const HsiColor *in, SinCos *out)
+{
+    if (in->hue == 0.0) {
+        *out = {0.0, in->saturation};
+        return;
+    }
+    const paletrix::FpState nearest = {}; // no switch to make
+    const paletrix::sincos_fast::Plane p =
+        paletrix::sincos_fast::scaled_sine_and_cosine(in->hue, in->saturation, nearest, kNearest);
+    *out = {p.u, p.w};
 }

@@ -185,6 +185,7 @@ std::vector<Subject> core_subjects(const LoadedLibraries &lib)
         {"bare fsincos", Role::kFloor, "ClrHSIToRgb", over<HsiColor, SinCos>(&Inputs::angles, lib.floor_fsincos)},
         {"own atan2 alone", Role::kPart, "ClrRgbToHSI", over<PlanePoint, double>(&Inputs::plane, lib.part_atan2)},
         {"own sin, cos x s alone", Role::kPart, "ClrHSIToRgb", over<HsiColor, SinCos>(&Inputs::angles, lib.part_scaled_sincos)},
+        {"own sin, cos x s, double-double", Role::kPart, "ClrHSIToRgb", over<HsiColor, SinCos>(&Inputs::angles, lib.part_fast_scaled_sincos)},
         {"ClrRgbToYIQ, FTZ host", Role::kPart, "ClrRgbToYIQ", with_flush_to_zero(over<RgbColor, YiqColor>(&Inputs::rgb, p.rgb_to_yiq))},
         {"ClrYIQToRgb, FTZ host", Role::kPart, "ClrYIQToRgb", with_flush_to_zero(over<YiqColor, RgbColor>(&Inputs::yiq, p.yiq_to_rgb))},
     };

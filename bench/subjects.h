@@ -54,6 +54,7 @@ struct LoadedLibraries {
     // The library's own transcendentals alone, from the same library.
     FloorFpatanProc part_atan2;
     FloorFsincosProc part_scaled_sincos;
+    FloorFsincosProc part_fast_scaled_sincos;
 };
 
 // Random colours, as a palette or a lookup gives them, and an image-like

@@ -17,6 +17,7 @@
 #include "record_io.h"
 #include "fp_env.h"
 #include "atan2_fast.h"
+#include "sincos_fast.h"
 #include "transcendental.h"
 
 #include <bit>
@@ -108,9 +109,10 @@ extern "C" void PALETRIX_CALL ClrHSIToRgb(const HsiColor *hsi, RgbColor *rgb)
             u = hue * saturation;
             w = saturation;
         } else if (std::abs(hue) < kLargestReducibleAngle) { // mingw's i686 fabs is x87 asm
-            const paletrix::SinCos of_hue = paletrix::sincos_64(hue, rounding);
-            u = paletrix::scaled_to_double(of_hue.sin, saturation, rounding);
-            w = paletrix::scaled_to_double(of_hue.cos, saturation, rounding);
+            const paletrix::sincos_fast::Plane plane =
+                paletrix::sincos_fast::scaled_sine_and_cosine(hue, saturation, fp, rounding);
+            u = plane.u;
+            w = plane.w;
         } else {
             u = w = std::numeric_limits<double>::quiet_NaN();
         }

@@ -13,15 +13,28 @@
 
 namespace paletrix::dd {
 
-struct DoubleDouble {
-    double hi, lo;
+// Of doubles, or of vectors of doubles lane by lane.
+template <typename T>
+struct Unevaluated {
+    T hi, lo;
 };
+using DoubleDouble = Unevaluated<double>;
 
 // a + b exactly, where |a| >= |b| or a = 0.
-inline DoubleDouble fast_two_sum(double a, double b)
+template <typename T>
+inline Unevaluated<T> fast_two_sum(T a, T b)
 {
-    const double s = a + b;
+    const T s = a + b;
     return {s, b - (s - a)};
+}
+
+// a + b exactly, whatever their magnitudes (Knuth).
+template <typename T>
+inline Unevaluated<T> two_sum(T a, T b)
+{
+    const T s = a + b;
+    const T b_part = s - a;
+    return {s, (a - (s - b_part)) + (b - b_part)};
 }
 
 // a as hi + lo (Veltkamp): hi of 53 - LowBits significant bits, lo of at

@@ -8,6 +8,7 @@
 #include "hsi_back_model.h"
 #include "hsi_exact_records.h"
 #include "mpfr_ieee.h"
+#include "sincos_fast.h"
 #include "test_support.h"
 #include "transcendental.h"
 
@@ -499,6 +500,13 @@ bool check_sincos(double angle, const Mode &m, long long &fast_undecided)
                                                          equals(middle.sin, sine.get()) &&
                                                          equals(middle.cos, cosine.get())));
         }
+        // the double-double path before them, where its domain holds
+        namespace dd_path = paletrix::sincos_fast;
+        paletrix::SinCos dd;
+        dd_path::Values values;
+        if (std::fabs(angle) >= dd_path::kSmallestAngle && std::fabs(angle) < dd_path::kLargestAngle &&
+            dd_path::decide(dd_path::approximate(angle), m.rounding, dd, values))
+            ok = ok && equals(dd.sin, sine.get()) && equals(dd.cos, cosine.get());
         const paletrix::SinCos accurate = paletrix::sincos_64_accurate(angle, m.rounding);
         ok = ok && equals(accurate.sin, sine.get()) && equals(accurate.cos, cosine.get());
     }
@@ -531,6 +539,37 @@ TEST(SinCosOracle, EveryHueOfEveryColourInEveryMode)
                 break;
         EXPECT_EQ(failures, 0) << m.name;
         std::printf("%s: %zu hues, fast path undecided for %lld\n", m.name, hues.size(), undecided);
+    }
+}
+
+// How many of the 16,777,216 colours' records, as ClrRgbToHSI writes them
+// in each mode, the double-double path leaves to sincos_64 in that mode:
+// pinned, so that a looser bound or a slower test shows here.
+TEST(SinCosOracle, DoubleDoubleFallbacksOverEveryColourArePinned)
+{
+    std::vector<long long> colours_of_pair(pairs().representative.size());
+    for (int r = 0; r < 256; ++r)
+        for (int g = 0; g < 256; ++g)
+            for (int b = 0; b < 256; ++b)
+                ++colours_of_pair[static_cast<std::size_t>(pairs().index[static_cast<std::size_t>(pair_key(r, g, b))])];
+    namespace dd_path = paletrix::sincos_fast;
+    const long long kPinned[] = {66592, 19973, 40195, 73484};
+    for (const Mode &m : kModes) {
+        long long open = 0, with_sine = 0;
+        const std::vector<PlaneModel> &models = plane_models(m);
+        for (std::size_t k = 0; k < models.size(); ++k) {
+            const double hue = models[k].hue;
+            if (std::isnan(hue) || hue == 0.0)
+                continue;
+            with_sine += colours_of_pair[k];
+            ASSERT_TRUE(std::fabs(hue) >= dd_path::kSmallestAngle && std::fabs(hue) < dd_path::kLargestAngle);
+            paletrix::SinCos out;
+            dd_path::Values values;
+            if (!dd_path::decide(dd_path::approximate(hue), m.rounding, out, values))
+                open += colours_of_pair[k];
+        }
+        std::printf("%s: %lld of %lld colours left to sincos_64\n", m.name, open, with_sine);
+        EXPECT_EQ(open, kPinned[&m - kModes]) << m.name;
     }
 }
 
