@@ -4,7 +4,7 @@ namespace paletrix::batch {
 
 namespace {
 
-constexpr const Kernel *kKernels[] = {&kScalarKernel};
+constexpr const Kernel *kKernels[] = {&kPairsKernel, &kScalarKernel};
 
 } // namespace
 
