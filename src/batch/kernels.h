@@ -66,10 +66,15 @@ inline constexpr Kernel kScalarLoops = {
 // kScalarLoops itself.
 extern const Kernel kScalarKernel;
 
-// YIQ in vectors of two doubles, each lane the scalar operations in their
-// order (SSE2 on x86, NEON on AArch64, SIMD128 or scalar code on
-// WebAssembly); the rest as the scalar kernel. Runs everywhere.
-extern const Kernel kPairsKernel;
+// HSB in four 32-bit lanes, YIQ in two doubles (vector128.cpp); runs
+// everywhere.
+extern const Kernel kVector128Kernel;
+
+#if defined(__i386__) || defined(__x86_64__)
+// HSB in eight lanes of AVX2, YIQ as vector128 (avx2.cpp); where the
+// processor and the system support AVX2.
+extern const Kernel kAvx2Kernel;
+#endif
 
 // Every kernel, the fastest first; the last is the scalar one.
 std::span<const Kernel *const> kernels();

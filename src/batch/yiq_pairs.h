@@ -1,37 +1,41 @@
-// The pairs kernel: YIQ two records at a time, each lane of a vector of two
+// YIQ both ways two records at a time, each lane of a vector of two
 // doubles one record, through the same templates as the scalar code
 // (yiq.h), so that every lane performs the scalar operations in their order
 // and rounds in the caller's mode as the scalar ones do (MXCSR on x86, FPCR
 // on AArch64; the computing state has entered it). An odd last record goes
-// through the scalar code.
-#include "kernels.h"
+// through the scalar code. Inlined into each kernel's loop.
+#ifndef PALETRIX_BATCH_YIQ_PAIRS_H
+#define PALETRIX_BATCH_YIQ_PAIRS_H
 
+#include "paletrix.h"
+
+#include "../yiq.h"
+
+#include <cstddef>
 #include <cstdint>
 
-namespace paletrix::batch {
-
-namespace {
+namespace paletrix::batch::yiq_pairs {
 
 using Pair = yiq::DoublePair;
 using IntPair = std::int32_t __attribute__((vector_size(8)));
 
 // Two records' worth of a field, unaligned.
-Pair load_pair(const void *at)
+[[gnu::always_inline]] inline Pair load_pair(const void *at)
 {
     Pair v;
     __builtin_memcpy(&v, at, sizeof v);
     return v;
 }
 
-void store_pair(void *at, Pair v) { __builtin_memcpy(at, &v, sizeof v); }
+[[gnu::always_inline]] inline void store_pair(void *at, Pair v) { __builtin_memcpy(at, &v, sizeof v); }
 
 // Two records' channel at offset `field`, as doubles (exact).
-Pair channel_pair(const unsigned char *bytes, std::size_t field)
+[[gnu::always_inline]] inline Pair channel_pair(const unsigned char *bytes, std::size_t field)
 {
     return Pair{static_cast<double>(bytes[field]), static_cast<double>(bytes[sizeof(RgbColor) + field])};
 }
 
-void rgb_to_yiq(const RgbColor *rgb, YiqColor *yiq, std::size_t count)
+[[gnu::always_inline]] inline void rgb_to_yiq_loop(const RgbColor *rgb, YiqColor *yiq, std::size_t count)
 {
     static_assert(sizeof(YiqColor) == 3 * sizeof(double));
     std::size_t k = 0;
@@ -55,16 +59,16 @@ void rgb_to_yiq(const RgbColor *rgb, YiqColor *yiq, std::size_t count)
         yiq::rgb_to_yiq(rgb + k, yiq + k);
 }
 
-// ChannelToByte lane by lane: 255 from 255 up, 0 for NaN and from 0 down,
-// else truncated.
-IntPair channel_bytes(Pair v)
+// ChannelToByte lane by lane: 0 for NaN and from 0 down, 255 from 255 up,
+// else truncated (in the forms of x86's maxpd and minpd).
+[[gnu::always_inline]] inline IntPair channel_bytes(Pair v)
 {
     const Pair top = {255.0, 255.0}, zero = {0.0, 0.0};
-    const Pair below_top = v >= top ? top : v;
-    return __builtin_convertvector(below_top > zero ? below_top : zero, IntPair);
+    const Pair above_zero = v > zero ? v : zero;
+    return __builtin_convertvector(above_zero < top ? above_zero : top, IntPair);
 }
 
-void yiq_to_rgb(const YiqColor *yiq, RgbColor *rgb, std::size_t count)
+[[gnu::always_inline]] inline void yiq_to_rgb_loop(const YiqColor *yiq, RgbColor *rgb, std::size_t count)
 {
     std::size_t k = 0;
     for (; k + 2 <= count; k += 2) {
@@ -77,26 +81,16 @@ void yiq_to_rgb(const YiqColor *yiq, RgbColor *rgb, std::size_t count)
         const IntPair red = channel_bytes(yiq::red_of(y, i, q));
         const IntPair green = channel_bytes(yiq::green_of(y, i, q));
         const IntPair blue = channel_bytes(yiq::blue_of(y, i, q));
-        for (int lane = 0; lane < 2; ++lane)
-            rgb[k + static_cast<std::size_t>(lane)] = {static_cast<unsigned char>(red[lane]),
-                                                       static_cast<unsigned char>(green[lane]),
-                                                       static_cast<unsigned char>(blue[lane])};
+        // Both records' bytes in one word: six bytes, red first.
+        const IntPair channels = red | green << 8 | blue << 16;
+        const std::uint64_t bytes = static_cast<std::uint32_t>(channels[0]) |
+                                    static_cast<std::uint64_t>(static_cast<std::uint32_t>(channels[1])) << 24;
+        __builtin_memcpy(rgb + k, &bytes, 2 * sizeof(RgbColor));
     }
     if (k < count)
         yiq::yiq_to_rgb(yiq + k, rgb + k);
 }
 
-constexpr Kernel pairs()
-{
-    Kernel kernel = kScalarLoops;
-    kernel.name = "pairs";
-    kernel.rgb_to_yiq = rgb_to_yiq;
-    kernel.yiq_to_rgb = yiq_to_rgb;
-    return kernel;
-}
+} // namespace paletrix::batch::yiq_pairs
 
-} // namespace
-
-const Kernel kPairsKernel = pairs();
-
-} // namespace paletrix::batch
+#endif
