@@ -29,12 +29,16 @@ template <>
 struct Lanes<4> {
     typedef std::int32_t Int __attribute__((vector_size(16)));
     typedef float Float __attribute__((vector_size(16)));
+    typedef std::uint32_t Unsigned __attribute__((vector_size(16)));
+    typedef std::uint64_t Wide __attribute__((vector_size(32)));
 };
 
 template <>
 struct Lanes<8> {
     typedef std::int32_t Int __attribute__((vector_size(32)));
     typedef float Float __attribute__((vector_size(32)));
+    typedef std::uint32_t Unsigned __attribute__((vector_size(32)));
+    typedef std::uint64_t Wide __attribute__((vector_size(64)));
 };
 
 #define PALETRIX_LANES [[gnu::always_inline]] inline
@@ -111,12 +115,13 @@ PALETRIX_LANES void rgb_to_hsb(const RgbColor *rgb, HsbColor *hsb)
     const Int saturation = quotient<N>(spread * 510 + max, max * 2 - (max == 0));
 
     auto *out = reinterpret_cast<unsigned char *>(hsb);
-    for (int k = 0; k < N; ++k) {
-        const std::uint64_t fields = static_cast<std::uint32_t>(hue[k]) |
-                                     static_cast<std::uint64_t>(saturation[k]) << 16 |
-                                     static_cast<std::uint64_t>(max[k]) << 32;
-        store(out + static_cast<std::size_t>(k) * sizeof(HsbColor), fields);
-    }
+    // Each record's three fields in one 64-bit word, stored whole.
+    using Unsigned = typename Lanes<N>::Unsigned;
+    using Wide = typename Lanes<N>::Wide;
+    const Wide fields = __builtin_convertvector(__builtin_convertvector(hue | saturation << 16, Unsigned), Wide) |
+                        __builtin_convertvector(__builtin_convertvector(max, Unsigned), Wide) << 32;
+    for (int k = 0; k < N; ++k)
+        store(out + static_cast<std::size_t>(k) * sizeof(HsbColor), static_cast<std::uint64_t>(fields[k]));
 }
 
 // N records of fields up to 255 (false, writing nothing, where one has a
@@ -127,11 +132,14 @@ template <int N>
 PALETRIX_LANES bool hsb_to_rgb(const HsbColor *hsb, RgbColor *rgb)
 {
     using Int = typename Lanes<N>::Int;
+    using Wide = typename Lanes<N>::Wide;
     const auto *in = reinterpret_cast<const unsigned char *>(hsb);
-    const Int hue_and_saturation = gather<N>(in, sizeof(HsbColor));
-    const Int brightness_and_next = gather<N>(in + offsetof(HsbColor, brightness), sizeof(HsbColor));
+    Wide words;
+    for (int k = 0; k < N; ++k)
+        words[k] = load<std::uint64_t>(in + static_cast<std::size_t>(k) * sizeof(HsbColor));
+    const Int hue_and_saturation = __builtin_convertvector(words, Int);
     const Int hue = hue_and_saturation & 0xFFFF, s = (hue_and_saturation >> 16) & 0xFFFF,
-              v = brightness_and_next & 0xFFFF;
+              v = __builtin_convertvector(words >> 32, Int) & 0xFFFF;
     const Int unusual = (s | v) > 255;
     bool any_unusual = false;
     for (int k = 0; k < N; ++k)
@@ -143,8 +151,11 @@ PALETRIX_LANES bool hsb_to_rgb(const HsbColor *hsb, RgbColor *rgb)
     Int sector = quotient<N>(h, Int{} + 60);
     const Int remainder = h - sector * 60;
     sector = sector < 6 ? sector : Int{};
-    const Int chroma = hue == kUndefinedHue ? Int{} : quotient<N>(v * s + 127, Int{} + 255);
-    const Int ramp = quotient<N>(chroma * remainder + 30, Int{} + 60);
+    // x / 255 for x up to 65152 and x / 60 for x up to 15075 without a
+    // division, exact over those ranges (as the exhaustive tests show).
+    const Int product = v * s + 127;
+    const Int chroma = hue == kUndefinedHue ? Int{} : (product + 1 + (product >> 8)) >> 8;
+    const Int ramp = ((chroma * remainder + 30) * 17477) >> 20;
 
     // The four values a channel takes (hsb.h), by sector: red brightness,
     // falling, base, base, rising, brightness; green and blue the same
