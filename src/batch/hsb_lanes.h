@@ -3,12 +3,14 @@
 // NEON on AArch64. Every function is inlined into its kernel's loop, which
 // gives it that kernel's instruction set.
 //
-// The quotients are float divisions, exact here in every rounding mode:
-// numerator and divisor are integers below 2^24 (exact as floats), the
-// quotients lie below 2^11, so a float's error is below 2^-12, while a
-// quotient that is not an integer lies at least 1/510 from the next one
-// (a multiple of 1 / divisor with divisor <= 510); truncation then gives
-// the floor. No divisor is zero (no flag beyond inexact is raised).
+// The hue's, the saturation's and the sector's quotients are float
+// divisions, exact here in every rounding mode: numerator and divisor are
+// integers below 2^24 (exact as floats), the quotients lie below 2^11, so
+// a float's error is below 2^-12, while a quotient that is not an integer
+// lies at least 1/510 from the next one (a multiple of 1 / divisor with
+// divisor <= 510); truncation then gives the floor. No divisor is zero (no
+// flag beyond inexact is raised). The way back's chroma and ramp take
+// shifts and a multiplication, exact over their ranges.
 #ifndef PALETRIX_BATCH_HSB_LANES_H
 #define PALETRIX_BATCH_HSB_LANES_H
 
