@@ -19,21 +19,22 @@ constexpr double kInPhaseRed = 0.595, kInPhaseGreen = 0.274, kInPhaseBlue = 0.32
 constexpr double kQuadratureRed = 0.211, kQuadratureGreen = 0.522, kQuadratureBlue = 0.311;
 
 // The fields as sums of their three products, grouped as the map is
-// written: for doubles, for the x87's registers and for vectors of doubles.
+// written: for doubles, for the x87's registers and for vectors of doubles
+// (inlined, so that a vector kernel's functions keep their own instruction set).
 template <typename Real>
-Real luma_of(Real red_product, Real green_product, Real blue_product)
+[[gnu::always_inline]] inline Real luma_of(Real red_product, Real green_product, Real blue_product)
 {
     return (red_product + blue_product) + green_product;
 }
 
 template <typename Real>
-Real in_phase_of(Real red_product, Real green_product, Real blue_product)
+[[gnu::always_inline]] inline Real in_phase_of(Real red_product, Real green_product, Real blue_product)
 {
     return (red_product - green_product) - blue_product;
 }
 
 template <typename Real>
-Real quadrature_of(Real red_product, Real green_product, Real blue_product)
+[[gnu::always_inline]] inline Real quadrature_of(Real red_product, Real green_product, Real blue_product)
 {
     return (red_product - green_product) + blue_product;
 }
@@ -91,19 +92,19 @@ inline void rgb_to_yiq(const RgbColor *rgb, YiqColor *yiq)
 // The channels before their bytes, for doubles and for vectors of them
 // (each lane the same operations).
 template <typename Real>
-Real red_of(Real y, Real i, Real q)
+[[gnu::always_inline]] inline Real red_of(Real y, Real i, Real q)
 {
     return (i * 0.9562 + q * 0.621) + y;
 }
 
 template <typename Real>
-Real green_of(Real y, Real i, Real q)
+[[gnu::always_inline]] inline Real green_of(Real y, Real i, Real q)
 {
     return (y - i * 0.2717) - q * 0.6485;
 }
 
 template <typename Real>
-Real blue_of(Real y, Real i, Real q)
+[[gnu::always_inline]] inline Real blue_of(Real y, Real i, Real q)
 {
     return (y - i * 1.1053) + q * 1.702;
 }

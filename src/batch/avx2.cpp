@@ -1,16 +1,17 @@
-// The AVX2 kernel (x86 only): HSB eight records at a time, YIQ as the
-// 128-bit kernel, in functions compiled for AVX2 by their target attribute
-// (the rest of the library stays SSE2), run only where cpuid and xgetbv
-// say that the processor has AVX2 and the system saves its registers.
+// The AVX2 kernel (x86 only): HSB eight records at a time, YIQ two, in
+// functions compiled for AVX2 by their target attribute (the rest of the
+// library stays SSE2), run only where cpuid and xgetbv say that the
+// processor has AVX2 and the system saves its registers.
+// HSB's 256-bit vectors never pass between functions: every function that
+// takes one is inlined into an AVX2 function, whose ABI is not at issue.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "kernels.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 
-// The vectors of eight lanes never pass between functions: every function
-// that takes one is inlined into an AVX2 function, whose ABI is not at issue.
-#  pragma GCC diagnostic ignored "-Wpsabi"
 #  include "hsb_lanes.h"
-#  include "yiq_pairs.h"
+#  include "yiq_lanes.h"
 
 #  include <atomic>
 #  include <cpuid.h>
@@ -34,12 +35,12 @@ PALETRIX_AVX2 void hsb_to_rgb(const HsbColor *hsb, RgbColor *rgb, std::size_t co
 
 PALETRIX_AVX2 void rgb_to_yiq(const RgbColor *rgb, YiqColor *yiq, std::size_t count)
 {
-    yiq_pairs::rgb_to_yiq_loop(rgb, yiq, count);
+    yiq_lanes::rgb_to_yiq_loop<2>(rgb, yiq, count);
 }
 
 PALETRIX_AVX2 void yiq_to_rgb(const YiqColor *yiq, RgbColor *rgb, std::size_t count)
 {
-    yiq_pairs::yiq_to_rgb_loop(yiq, rgb, count);
+    yiq_lanes::yiq_to_rgb_loop<2>(yiq, rgb, count);
 }
 
 #  undef PALETRIX_AVX2

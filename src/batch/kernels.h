@@ -71,7 +71,7 @@ extern const Kernel kScalarKernel;
 extern const Kernel kVector128Kernel;
 
 #if defined(__i386__) || defined(__x86_64__)
-// HSB in eight lanes of AVX2, YIQ as vector128 (avx2.cpp); where the
+// HSB in eight lanes of AVX2, YIQ in two doubles (avx2.cpp); where the
 // processor and the system support AVX2.
 extern const Kernel kAvx2Kernel;
 #endif

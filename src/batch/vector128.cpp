@@ -4,7 +4,7 @@
 #include "kernels.h"
 
 #include "hsb_lanes.h"
-#include "yiq_pairs.h"
+#include "yiq_lanes.h"
 
 namespace paletrix::batch {
 
@@ -20,9 +20,9 @@ void hsb_to_rgb(const HsbColor *hsb, RgbColor *rgb, std::size_t count)
     hsb_lanes::hsb_to_rgb_loop<4>(hsb, rgb, count);
 }
 
-void rgb_to_yiq(const RgbColor *rgb, YiqColor *yiq, std::size_t count) { yiq_pairs::rgb_to_yiq_loop(rgb, yiq, count); }
+void rgb_to_yiq(const RgbColor *rgb, YiqColor *yiq, std::size_t count) { yiq_lanes::rgb_to_yiq_loop<2>(rgb, yiq, count); }
 
-void yiq_to_rgb(const YiqColor *yiq, RgbColor *rgb, std::size_t count) { yiq_pairs::yiq_to_rgb_loop(yiq, rgb, count); }
+void yiq_to_rgb(const YiqColor *yiq, RgbColor *rgb, std::size_t count) { yiq_lanes::yiq_to_rgb_loop<2>(yiq, rgb, count); }
 
 } // namespace
 
