@@ -128,20 +128,40 @@ PALETRIX_LANES void rgb_to_hsb(const RgbColor *rgb, HsbColor *hsb)
 
 // N records of fields up to 255 (false, writing nothing, where one has a
 // larger saturation or brightness). Each lane reads two bytes past its
-// record and writes one past its own: the caller keeps one more record
-// after the N, on both sides.
+// record and writes up to four past the N records: the caller keeps two
+// more records after the N, on both sides.
 template <int N>
 PALETRIX_LANES bool hsb_to_rgb(const HsbColor *hsb, RgbColor *rgb)
 {
     using Int = typename Lanes<N>::Int;
-    using Wide = typename Lanes<N>::Wide;
     const auto *in = reinterpret_cast<const unsigned char *>(hsb);
-    Wide words;
-    for (int k = 0; k < N; ++k)
-        words[k] = load<std::uint64_t>(in + static_cast<std::size_t>(k) * sizeof(HsbColor));
-    const Int hue_and_saturation = __builtin_convertvector(words, Int);
+    Int hue_and_saturation, brightness_and_next;
+    if constexpr (N == 8) {
+        // Two records to each 16 bytes loaded, 16 bytes a step, and a byte
+        // shuffle within each 128-bit half to the lanes: records 0 to 3 in
+        // the low half, 4 to 7 in the high one. The last load reaches four
+        // bytes past the eight records.
+        typedef unsigned char Half __attribute__((vector_size(16)));
+        typedef unsigned char Bytes __attribute__((vector_size(32)));
+        const auto both = [in](std::size_t low, std::size_t high) {
+            return __builtin_shufflevector(load<Half>(in + low), load<Half>(in + high), 0, 1, 2, 3, 4, 5, 6, 7, 8, 9,
+                                           10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
+                                           28, 29, 30, 31);
+        };
+        const Bytes first = both(0, 4 * sizeof(HsbColor)), second = both(2 * sizeof(HsbColor), 6 * sizeof(HsbColor));
+        const Bytes fields = __builtin_shufflevector(first, second, 0, 1, 2, 3, 6, 7, 8, 9, 32, 33, 34, 35, 38, 39, 40,
+                                                     41, 16, 17, 18, 19, 22, 23, 24, 25, 48, 49, 50, 51, 54, 55, 56, 57);
+        const Bytes brightness = __builtin_shufflevector(first, second, 4, 5, 6, 7, 10, 11, 12, 13, 36, 37, 38, 39, 42,
+                                                         43, 44, 45, 20, 21, 22, 23, 26, 27, 28, 29, 52, 53, 54, 55,
+                                                         58, 59, 60, 61);
+        __builtin_memcpy(&hue_and_saturation, &fields, sizeof fields);
+        __builtin_memcpy(&brightness_and_next, &brightness, sizeof brightness);
+    } else {
+        hue_and_saturation = gather<N>(in, sizeof(HsbColor));
+        brightness_and_next = gather<N>(in + offsetof(HsbColor, brightness), sizeof(HsbColor));
+    }
     const Int hue = hue_and_saturation & 0xFFFF, s = (hue_and_saturation >> 16) & 0xFFFF,
-              v = __builtin_convertvector(words >> 32, Int) & 0xFFFF;
+              v = brightness_and_next & 0xFFFF;
     const Int unusual = (s | v) > 255;
     bool any_unusual = false;
     for (int k = 0; k < N; ++k)
@@ -170,15 +190,31 @@ PALETRIX_LANES bool hsb_to_rgb(const HsbColor *hsb, RgbColor *rgb)
     const Int channels = (red & 0xFF) | (green & 0xFF) << 8 | (blue & 0xFF) << 16;
 
     auto *out = reinterpret_cast<unsigned char *>(rgb);
-    for (int k = 0; k < N; ++k)
-        store(out + static_cast<std::size_t>(k) * sizeof(RgbColor), static_cast<std::uint32_t>(channels[k]));
+    if constexpr (N == 8) {
+        // Each half's four records packed into its low 12 bytes (a byte
+        // shuffle within each 128-bit half), stored as 16 bytes: the second
+        // store overwrites the first one's spare bytes, and its own reach
+        // four bytes past the eight records.
+        typedef unsigned char Bytes __attribute__((vector_size(32)));
+        Bytes bytes;
+        __builtin_memcpy(&bytes, &channels, sizeof bytes);
+        const Bytes packed = __builtin_shufflevector(bytes, bytes, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 0, 0, 0, 0,
+                                                     16, 17, 18, 20, 21, 22, 24, 25, 26, 28, 29, 30, 16, 16, 16, 16);
+        store(out, __builtin_shufflevector(packed, packed, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+        store(out + 4 * sizeof(RgbColor),
+              __builtin_shufflevector(packed, packed, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31));
+    } else {
+        for (int k = 0; k < N; ++k)
+            store(out + static_cast<std::size_t>(k) * sizeof(RgbColor), static_cast<std::uint32_t>(channels[k]));
+    }
     return true;
 }
 
 #undef PALETRIX_LANES
 
-// The loops: N records at a time while one more follows, the rest (and a
-// group with unusual fields) through the scalar code.
+// The loops: N records at a time while the records after them that the
+// lanes reach follow, the rest (and a group with unusual fields) through the
+// scalar code.
 template <int N>
 [[gnu::always_inline]] inline void rgb_to_hsb_loop(const RgbColor *rgb, HsbColor *hsb, std::size_t count)
 {
@@ -193,7 +229,7 @@ template <int N>
 [[gnu::always_inline]] inline void hsb_to_rgb_loop(const HsbColor *hsb, RgbColor *rgb, std::size_t count)
 {
     std::size_t k = 0;
-    for (; k + N < count; k += N)
+    for (; k + N + 1 < count; k += N)
         if (!hsb_to_rgb<N>(hsb + k, rgb + k))
             for (std::size_t j = k; j < k + N; ++j)
                 hsb::hsb_to_rgb(hsb + j, rgb + j);
