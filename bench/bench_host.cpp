@@ -4,6 +4,7 @@
 // clock.
 //     paletrix_bench.exe [--brief] [--benchmark_filter=REGEX]
 // The filter picks "subject/inputs" names, as the native benchmark's does.
+#include "frames.h"
 #include "loaded.h"
 #include "peers.h"
 
@@ -85,5 +86,8 @@ int main(int argc, char **argv)
     print_summary(timings, whole_job_seconds(lib),
                   sizeof(void *) == 8 ? "64-bit Windows, paletrix.dll under Wine"
                                       : "32-bit Windows, paletrix.dll under Wine");
+    time_frames(lib.paletrix, "paletrix_batch.dll", brief,
+                sizeof(void *) == 8 ? "64-bit Windows, paletrix_batch.dll under Wine"
+                                    : "32-bit Windows, paletrix_batch.dll under Wine");
     return 0;
 }

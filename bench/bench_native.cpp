@@ -2,6 +2,7 @@
 // input (a batch of kInputs calls an iteration, repeated), as
 // "subject/inputs"; a reporter keeps the medians and minima for the summary
 // table.
+#include "frames.h"
 #include "loaded.h"
 #include "peers.h"
 
@@ -100,6 +101,7 @@ int main(int argc, char **argv)
     SummaryReporter reporter(subjects, kinds);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     print_summary(reporter.timings(), whole_job_seconds(lib), "native, libpaletrix.so");
+    time_frames(lib.paletrix, PALETRIX_BATCH_LIBRARY_PATH, brief, "native, libpaletrix_batch.so");
     benchmark::Shutdown();
     return 0;
 }

@@ -38,17 +38,21 @@ RgbColor colour(int red, int green, int blue)
     return {static_cast<unsigned char>(red), static_cast<unsigned char>(green), static_cast<unsigned char>(blue)};
 }
 
-std::vector<RgbColor> random_colours()
+} // namespace
+
+std::vector<RgbColor> random_colours(std::size_t count)
 {
     std::vector<RgbColor> colours;
     std::uint32_t state = 0x2545F491u;
-    for (std::size_t k = 0; k < kInputs; ++k) {
+    for (std::size_t k = 0; k < count; ++k) {
         state = state * 1664525u + 1013904223u;
         colours.push_back(colour(static_cast<int>(state >> 24), static_cast<int>(state >> 16) & 0xFF,
                                  static_cast<int>(state >> 8) & 0xFF));
     }
     return colours;
 }
+
+namespace {
 
 // A 256 x 256 image, row by row: red across, green down, blue falling along
 // the diagonal; every sector and a line of greys.
@@ -161,7 +165,7 @@ void add_hsi_rows(std::vector<Subject> &subjects, const Paletrix &p)
 
 const std::vector<Inputs> &input_kinds(const Paletrix &lib)
 {
-    static const std::vector<Inputs> kinds = {make_inputs("random", random_colours(), lib),
+    static const std::vector<Inputs> kinds = {make_inputs("random", random_colours(kInputs), lib),
                                               make_inputs("gradient", gradient_colours(), lib)};
     return kinds;
 }

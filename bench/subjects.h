@@ -57,6 +57,9 @@ struct LoadedLibraries {
     FloorFsincosProc part_fast_scaled_sincos;
 };
 
+// `count` random colours, the same each run.
+std::vector<RgbColor> random_colours(std::size_t count);
+
 // Random colours, as a palette or a lookup gives them, and an image-like
 // gradient, neighbouring pixels alike, as an image row gives them.
 const std::vector<Inputs> &input_kinds(const Paletrix &lib);

@@ -19,21 +19,22 @@ constexpr double kInPhaseRed = 0.595, kInPhaseGreen = 0.274, kInPhaseBlue = 0.32
 constexpr double kQuadratureRed = 0.211, kQuadratureGreen = 0.522, kQuadratureBlue = 0.311;
 
 // The fields as sums of their three products, grouped as the map is
-// written: for doubles and for the x87's registers.
+// written: for doubles, for the x87's registers and for vectors of doubles
+// (inlined, so that a vector kernel's functions keep their own instruction set).
 template <typename Real>
-Real luma_of(Real red_product, Real green_product, Real blue_product)
+[[gnu::always_inline]] inline Real luma_of(Real red_product, Real green_product, Real blue_product)
 {
     return (red_product + blue_product) + green_product;
 }
 
 template <typename Real>
-Real in_phase_of(Real red_product, Real green_product, Real blue_product)
+[[gnu::always_inline]] inline Real in_phase_of(Real red_product, Real green_product, Real blue_product)
 {
     return (red_product - green_product) - blue_product;
 }
 
 template <typename Real>
-Real quadrature_of(Real red_product, Real green_product, Real blue_product)
+[[gnu::always_inline]] inline Real quadrature_of(Real red_product, Real green_product, Real blue_product)
 {
     return (red_product - green_product) + blue_product;
 }
@@ -88,6 +89,26 @@ inline void rgb_to_yiq(const RgbColor *rgb, YiqColor *yiq)
     store_field(yiq, offsetof(YiqColor, q), quadrature(c));
 }
 
+// The channels before their bytes, for doubles and for vectors of them
+// (each lane the same operations).
+template <typename Real>
+[[gnu::always_inline]] inline Real red_of(Real y, Real i, Real q)
+{
+    return (i * 0.9562 + q * 0.621) + y;
+}
+
+template <typename Real>
+[[gnu::always_inline]] inline Real green_of(Real y, Real i, Real q)
+{
+    return (y - i * 0.2717) - q * 0.6485;
+}
+
+template <typename Real>
+[[gnu::always_inline]] inline Real blue_of(Real y, Real i, Real q)
+{
+    return (y - i * 1.1053) + q * 1.702;
+}
+
 // ClrYIQToRgb of one record.
 inline void yiq_to_rgb(const YiqColor *yiq, RgbColor *rgb)
 {
@@ -95,13 +116,9 @@ inline void yiq_to_rgb(const YiqColor *yiq, RgbColor *rgb)
     const double i = load_field<double>(yiq, offsetof(YiqColor, i));
     const double q = load_field<double>(yiq, offsetof(YiqColor, q));
 
-    const double red = (i * 0.9562 + q * 0.621) + y;
-    const double green = (y - i * 0.2717) - q * 0.6485;
-    const double blue = (y - i * 1.1053) + q * 1.702;
-
-    store_field(rgb, offsetof(RgbColor, red), ChannelToByte(red));
-    store_field(rgb, offsetof(RgbColor, green), ChannelToByte(green));
-    store_field(rgb, offsetof(RgbColor, blue), ChannelToByte(blue));
+    store_field(rgb, offsetof(RgbColor, red), ChannelToByte(red_of(y, i, q)));
+    store_field(rgb, offsetof(RgbColor, green), ChannelToByte(green_of(y, i, q)));
+    store_field(rgb, offsetof(RgbColor, blue), ChannelToByte(blue_of(y, i, q)));
 }
 
 } // namespace paletrix::yiq

@@ -255,6 +255,31 @@ TEST_P(Batch, RecordsNoColourGivesComeBackAsTheSingleCallsGiveThem)
     }
 }
 
+// Every HSB record of the fields the forward call gives (hue 0..360 or
+// undefined, saturation and brightness 0..255), a colour's or not: the
+// range where kernels may compute the quotients their own way.
+TEST_P(Batch, EveryHsbRecordOfByteFieldsComesBackAsTheSingleCallGivesIt)
+{
+    const Model &hsb = kModels[0];
+    std::vector<unsigned short> hues(361);
+    for (unsigned short k = 0; k < hues.size(); ++k)
+        hues[k] = k;
+    hues.push_back(HUE_UNDEFINED);
+    for (const unsigned short hue : hues) {
+        Bytes records;
+        for (unsigned short s = 0; s < 256; ++s)
+            for (unsigned short v = 0; v < 256; ++v) {
+                const HsbColor record = {hue, s, v};
+                const auto *bytes = reinterpret_cast<const unsigned char *>(&record);
+                records.insert(records.end(), bytes, bytes + sizeof record);
+            }
+        const std::size_t count = records.size() / sizeof(HsbColor);
+        Bytes back(3 * count, 0xA5);
+        hsb.array_back(batch_, records.data(), back.data(), count);
+        ASSERT_EQ(first_difference(back, single_back(hsb, records), 3, records, sizeof(HsbColor)), "") << "hue " << hue;
+    }
+}
+
 // A sample of colours and of records back, for the tests of state and placement.
 Bytes sample_colours(std::size_t count)
 {

@@ -13,20 +13,7 @@ constexpr const char *kBatchFile = PALETRIX_BATCH_LIBRARY_PATH;
 const PaletrixBatch &loaded()
 {
     static void *const library = batch_library();
-    static const PaletrixBatch bound = {
-        bind_function<ClrRgbToHsbArrayProc>(library, "ClrRgbToHsbArray"),
-        bind_function<ClrHsbToRgbArrayProc>(library, "ClrHsbToRgbArray"),
-        bind_function<ClrRgbToYIQArrayProc>(library, "ClrRgbToYIQArray"),
-        bind_function<ClrYIQToRgbArrayProc>(library, "ClrYIQToRgbArray"),
-        bind_function<ClrRgbToHSIArrayProc>(library, "ClrRgbToHSIArray"),
-        bind_function<ClrHSIToRgbArrayProc>(library, "ClrHSIToRgbArray"),
-        bind_function<ClrImageToHsbProc>(library, "ClrImageToHsb"),
-        bind_function<ClrHsbToImageProc>(library, "ClrHsbToImage"),
-        bind_function<ClrImageToYIQProc>(library, "ClrImageToYIQ"),
-        bind_function<ClrYIQToImageProc>(library, "ClrYIQToImage"),
-        bind_function<ClrImageToHSIProc>(library, "ClrImageToHSI"),
-        bind_function<ClrHSIToImageProc>(library, "ClrHSIToImage"),
-    };
+    static const PaletrixBatch bound = bind_batch(library);
     return bound;
 }
 

@@ -25,6 +25,9 @@ struct PaletrixBatch {
     ClrHSIToImageProc hsi_to_image;
 };
 
+// The functions of a loaded batch library (batch_bind.cpp).
+PaletrixBatch bind_batch(void *library);
+
 // One way of reaching the functions: the loaded library, or a kernel.
 struct BatchVariant {
     std::string name;

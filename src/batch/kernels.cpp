@@ -4,7 +4,11 @@ namespace paletrix::batch {
 
 namespace {
 
-constexpr const Kernel *kKernels[] = {&kScalarKernel};
+constexpr const Kernel *kKernels[] = {
+#if defined(__i386__) || defined(__x86_64__)
+    &kAvx2Kernel,
+#endif
+    &kVector128Kernel, &kScalarKernel};
 
 } // namespace
 
