@@ -336,10 +336,6 @@ inline bool round_product(const Product &x, double &out)
     return low == out;
 }
 
-// The double-double path, with sincos_64 behind it: off, ClrHSIToRgb
-// rounds every sine and cosine there.
-inline constexpr bool kEnabled = true;
-
 inline Candidate pinned(const Candidate &c)
 {
     return {at_run_time(c.hi), at_run_time(c.m), at_run_time(c.d), at_run_time(c.bound), at_run_time(c.reach), c.negate};
@@ -360,7 +356,7 @@ inline Plane scaled_sine_and_cosine(double hue, double saturation, const FpState
 {
     SinCos of_hue;
     const double magnitude = std::abs(hue); // mingw's i686 fabs is x87 asm
-    if (kEnabled && magnitude >= kSmallestAngle && magnitude < kLargestAngle) {
+    if (magnitude >= kSmallestAngle && magnitude < kLargestAngle) {
         enter_nearest(fp);
         const Candidates c = approximate(at_run_time(hue));
         Values values;
