@@ -12,27 +12,32 @@ struct AllOutputs {
     RgbColor from_hsb, from_yiq, from_hsi;
 };
 
-// Calls visit(outputs) for the colours whose red is first_red,
+// Calls visit(colour) for the colours whose red is first_red,
 // first_red + red_step, ... below 256, with every green and blue.
+template <typename Visit>
+void for_every_colour(int first_red, int red_step, Visit visit)
+{
+    for (int r = first_red; r < 256; r += red_step)
+        for (int g = 0; g < 256; ++g)
+            for (int b = 0; b < 256; ++b)
+                visit(RgbColor{static_cast<unsigned char>(r), static_cast<unsigned char>(g),
+                               static_cast<unsigned char>(b)});
+}
+
+// Calls visit(outputs) for those colours, through all six functions.
 template <typename Visit>
 void convert_every_colour(const Paletrix &lib, int first_red, int red_step, Visit visit)
 {
-    for (int r = first_red; r < 256; r += red_step) {
-        for (int g = 0; g < 256; ++g) {
-            for (int b = 0; b < 256; ++b) {
-                const RgbColor in = {static_cast<unsigned char>(r), static_cast<unsigned char>(g),
-                                     static_cast<unsigned char>(b)};
-                AllOutputs out;
-                lib.rgb_to_hsb(&in, &out.hsb);
-                lib.hsb_to_rgb(&out.hsb, &out.from_hsb);
-                lib.rgb_to_yiq(&in, &out.yiq);
-                lib.yiq_to_rgb(&out.yiq, &out.from_yiq);
-                lib.rgb_to_hsi(&in, &out.hsi);
-                lib.hsi_to_rgb(&out.hsi, &out.from_hsi);
-                visit(out);
-            }
-        }
-    }
+    for_every_colour(first_red, red_step, [&](const RgbColor &in) {
+        AllOutputs out;
+        lib.rgb_to_hsb(&in, &out.hsb);
+        lib.hsb_to_rgb(&out.hsb, &out.from_hsb);
+        lib.rgb_to_yiq(&in, &out.yiq);
+        lib.yiq_to_rgb(&out.yiq, &out.from_yiq);
+        lib.rgb_to_hsi(&in, &out.hsi);
+        lib.hsi_to_rgb(&out.hsi, &out.from_hsi);
+        visit(out);
+    });
 }
 
 #endif

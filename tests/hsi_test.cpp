@@ -1,5 +1,6 @@
 // HSI pair: published values bit for bit, the round-trip table, inputs no
 // colour produces, and the exhaustive round trip with its bounds and shares.
+#include "every_colour.h"
 #include "hsi_exact_records.h"
 #include "library_under_test.h"
 #include "test_support.h"
@@ -156,22 +157,18 @@ TEST(RgbToHsi, HueRangeInEachMode)
         int at_minus_pi = 0, minus_pi_off_the_line = 0;
         {
             const RoundingMode mode(kRoundingModes[m].mode);
-            for (int r = 0; r < 256; ++r)
-                for (int g = 0; g < 256; ++g)
-                    for (int b = 0; b < 256; ++b) {
-                        const RgbColor in = {static_cast<unsigned char>(r), static_cast<unsigned char>(g),
-                                             static_cast<unsigned char>(b)};
-                        HsiColor out;
-                        paletrix().rgb_to_hsi(&in, &out);
-                        if (std::isnan(out.hue))
-                            continue;
-                        lowest = std::min(lowest, out.hue);
-                        highest = std::max(highest, out.hue);
-                        if (out.hue < -kPi + 1e-3) {
-                            ++at_minus_pi;
-                            minus_pi_off_the_line += !(2 * r == g + b && b > g);
-                        }
-                    }
+            for_every_colour(0, 1, [&](const RgbColor &in) {
+                HsiColor out;
+                paletrix().rgb_to_hsi(&in, &out);
+                if (std::isnan(out.hue))
+                    return;
+                lowest = std::min(lowest, out.hue);
+                highest = std::max(highest, out.hue);
+                if (out.hue < -kPi + 1e-3) {
+                    ++at_minus_pi;
+                    minus_pi_off_the_line += !(2 * in.red == in.green + in.blue && in.blue > in.green);
+                }
+            });
         }
         EXPECT_SAME_DOUBLE(lowest, expected[m].lowest);
         EXPECT_SAME_DOUBLE(highest, expected[m].highest);
