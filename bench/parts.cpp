@@ -5,10 +5,10 @@
 // saturation, each product rounded once, by the integer paths alone and by
 // the double-double path in front of them (what ClrHSIToRgb calls). Round
 // to nearest, as a default host has it.
-#include "atan2_fast.h"
+#include "math/atan2_fast.h"
 #include "floors.h"
-#include "sincos_fast.h"
-#include "transcendental.h"
+#include "math/sincos_fast.h"
+#include "math/transcendental.h"
 
 #include <cmath>
 

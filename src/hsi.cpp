@@ -15,10 +15,10 @@
 #include "paletrix.h"
 #include "channel_to_byte.h"
 #include "record_io.h"
-#include "fp_env.h"
-#include "atan2_fast.h"
-#include "sincos_fast.h"
-#include "transcendental.h"
+#include "platform/fp_env.h"
+#include "math/atan2_fast.h"
+#include "math/sincos_fast.h"
+#include "math/transcendental.h"
 
 #include <bit>
 #include <cmath>

@@ -11,12 +11,12 @@
 //   intermediates beyond DBL_MAX   -> infinity at once (plain double
 //                                     arithmetic, see docs/abi.md)
 #include "paletrix.h"
-#include "fp_env.h"
+#include "platform/fp_env.h"
 #include "record_io.h"
 #include "yiq.h"
 
 #if defined(__i386__) || defined(_WIN64)
-#  include "x87_control.h"
+#  include "platform/x87_control.h"
 #endif
 #if defined(_WIN64)
 #  include <atomic>

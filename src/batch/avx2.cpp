@@ -6,12 +6,12 @@
 // takes one is inlined into an AVX2 function, whose ABI is not at issue.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-#include "kernels.h"
+#include "batch/kernels.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 
-#  include "hsb_lanes.h"
-#  include "yiq_lanes.h"
+#  include "batch/hsb_lanes.h"
+#  include "batch/yiq_lanes.h"
 
 #  include <atomic>
 #  include <cpuid.h>

@@ -4,9 +4,9 @@
 // An image's rows go to the kernel as they are where the pixels are RGB
 // (such a row is an array of RgbColor); other layouts pass through a small
 // buffer of RgbColor on the stack, a chunk of a row at a time.
-#include "batch.h"
+#include "batch/batch.h"
 
-#include "fp_env.h"
+#include "platform/fp_env.h"
 
 namespace paletrix::batch {
 

@@ -3,7 +3,7 @@
 #ifndef PALETRIX_BATCH_BATCH_H
 #define PALETRIX_BATCH_BATCH_H
 
-#include "kernels.h"
+#include "batch/kernels.h"
 #include "paletrix_batch.h"
 
 #include <cstddef>

@@ -16,7 +16,7 @@
 
 #include "paletrix.h"
 
-#include "../hsb.h"
+#include "hsb.h"
 
 #include <cstddef>
 #include <cstdint>

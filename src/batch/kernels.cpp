@@ -1,4 +1,4 @@
-#include "kernels.h"
+#include "batch/kernels.h"
 
 namespace paletrix::batch {
 

@@ -8,8 +8,8 @@
 
 #include "paletrix.h"
 
-#include "../hsb.h"
-#include "../yiq.h"
+#include "hsb.h"
+#include "yiq.h"
 
 #include <cstddef>
 #include <span>

@@ -1,5 +1,5 @@
 // The scalar kernel: the scalar loops of kernels.h as they are.
-#include "kernels.h"
+#include "batch/kernels.h"
 
 namespace paletrix::batch {
 

@@ -3,10 +3,10 @@
 // code where the target has no vectors); HSI as the scalar kernel. In
 // WebAssembly, which is built without SIMD128, the HSB lanes would be scalar
 // code three times slower than the scalar kernel's, so HSB is that kernel's.
-#include "kernels.h"
+#include "batch/kernels.h"
 
-#include "hsb_lanes.h"
-#include "yiq_lanes.h"
+#include "batch/hsb_lanes.h"
+#include "batch/yiq_lanes.h"
 
 namespace paletrix::batch {
 

@@ -11,9 +11,9 @@
 
 #include "paletrix.h"
 
-#include "hsb_lanes.h"
+#include "batch/hsb_lanes.h"
 
-#include "../yiq.h"
+#include "yiq.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -32,10 +32,10 @@
 #ifndef PALETRIX_ATAN2_FAST_H
 #define PALETRIX_ATAN2_FAST_H
 
-#include "atan_table.h"
-#include "double_double.h"
-#include "rounding.h"
-#include "transcendental.h"
+#include "math/atan_table.h"
+#include "math/double_double.h"
+#include "math/rounding.h"
+#include "math/transcendental.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "extended.h"
+#include "math/extended.h"
 
 #include <bit>
 #include <cstdint>

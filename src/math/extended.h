@@ -9,8 +9,8 @@
 #ifndef PALETRIX_EXTENDED_H
 #define PALETRIX_EXTENDED_H
 
-#include "fixed_point.h"
-#include "rounding.h"
+#include "math/fixed_point.h"
+#include "math/rounding.h"
 
 #include <bit>
 #include <cstdint>

@@ -53,9 +53,9 @@
 // angle whose sine or cosine agrees with a 64-bit boundary to some 300
 // bits; among the 2^64 doubles the expected number of such angles is below
 // 2^-230, so this path decides every angle.
-#include "math_constants.h"
-#include "sincos_parts.h"
-#include "transcendental.h"
+#include "math/math_constants.h"
+#include "math/sincos_parts.h"
+#include "math/transcendental.h"
 
 namespace paletrix {
 

@@ -65,12 +65,12 @@
 #ifndef PALETRIX_SINCOS_FAST_H
 #define PALETRIX_SINCOS_FAST_H
 
-#include "double_double.h"
-#include "extended.h"
-#include "fp_env.h"
-#include "rounding.h"
-#include "sincos_table.h"
-#include "transcendental.h"
+#include "math/double_double.h"
+#include "math/extended.h"
+#include "platform/fp_env.h"
+#include "math/rounding.h"
+#include "math/sincos_table.h"
+#include "math/transcendental.h"
 
 #include <bit>
 #include <cmath>

@@ -5,7 +5,7 @@
 #ifndef PALETRIX_SINCOS_PARTS_H
 #define PALETRIX_SINCOS_PARTS_H
 
-#include "extended.h"
+#include "math/extended.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 #ifndef PALETRIX_TRANSCENDENTAL_H
 #define PALETRIX_TRANSCENDENTAL_H
 
-#include "extended.h"
+#include "math/extended.h"
 
 namespace paletrix {
 

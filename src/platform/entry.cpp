@@ -6,7 +6,7 @@
 // from CreateThread start with 53 bits); the loading thread leaves here
 // with 53 bits and every other control setting as it was. No conversion
 // relies on it: none uses the x87.
-#include "x87_control.h"
+#include "platform/x87_control.h"
 
 #include <windows.h>
 

@@ -23,12 +23,12 @@
 #ifndef PALETRIX_FP_ENV_H
 #define PALETRIX_FP_ENV_H
 
-#include "rounding.h"
+#include "math/rounding.h"
 
 #include <cstdint>
 
 #if defined(__i386__)
-#  include "x87_control.h"
+#  include "platform/x87_control.h"
 #endif
 
 namespace paletrix {

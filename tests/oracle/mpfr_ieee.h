@@ -4,7 +4,7 @@
 #ifndef PALETRIX_TESTS_MPFR_IEEE_H
 #define PALETRIX_TESTS_MPFR_IEEE_H
 
-#include "extended.h"
+#include "math/extended.h"
 
 #include <mpfr.h>
 

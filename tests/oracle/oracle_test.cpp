@@ -3,14 +3,14 @@
 // rounding modes, then random and hard angles for both paths of the sine
 // and cosine, and the rounding of products to double. For the hue's fast
 // path, each step's error against the bound its rounding test uses.
-#include "atan2_fast.h"
-#include "extended.h"
+#include "math/atan2_fast.h"
+#include "math/extended.h"
 #include "hsi_back_model.h"
 #include "hsi_exact_records.h"
 #include "mpfr_ieee.h"
-#include "sincos_fast.h"
+#include "math/sincos_fast.h"
 #include "test_support.h"
-#include "transcendental.h"
+#include "math/transcendental.h"
 
 #include <gtest/gtest.h>
 

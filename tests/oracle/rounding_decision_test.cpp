@@ -2,8 +2,8 @@
 // real approximations sit far inside their bounds, so the end-to-end tests
 // would not see a margin too small, a side not checked or a distance
 // measured one way only.
-#include "atan2_fast.h"
-#include "extended.h"
+#include "math/atan2_fast.h"
+#include "math/extended.h"
 
 #include <gtest/gtest.h>
 

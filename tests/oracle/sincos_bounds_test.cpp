@@ -5,7 +5,7 @@
 // angle. Each test fails where a measured error reaches the bound that the
 // rounding test uses, and prints the worst it saw.
 #include "mpfr_ieee.h"
-#include "sincos_parts.h"
+#include "math/sincos_parts.h"
 
 #include <gtest/gtest.h>
 

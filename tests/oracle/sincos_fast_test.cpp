@@ -5,7 +5,7 @@
 // that the reduction's bound relies on, and the rounding test on each side
 // of each of its margins.
 #include "mpfr_ieee.h"
-#include "sincos_fast.h"
+#include "math/sincos_fast.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
