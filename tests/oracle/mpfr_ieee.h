@@ -8,7 +8,9 @@
 
 #include <mpfr.h>
 
+#include <cfenv>
 #include <cstdint>
+#include <string>
 
 class MpfrValue {
 public:
@@ -33,6 +35,20 @@ inline mpfr_rnd_t mpfr_mode(paletrix::Rounding mode)
     }
     return MPFR_RNDN;
 }
+
+// Each rounding mode by the library's, MPFR's and <cfenv>'s names.
+struct Mode {
+    paletrix::Rounding rounding;
+    mpfr_rnd_t mpfr;
+    int fenv;
+    const char *name;
+};
+inline constexpr Mode kModes[] = {
+    {paletrix::Rounding::kToNearest, MPFR_RNDN, FE_TONEAREST, "to nearest"},
+    {paletrix::Rounding::kDownward, MPFR_RNDD, FE_DOWNWARD, "downward"},
+    {paletrix::Rounding::kUpward, MPFR_RNDU, FE_UPWARD, "upward"},
+    {paletrix::Rounding::kTowardZero, MPFR_RNDZ, FE_TOWARDZERO, "toward zero"},
+};
 
 // x rounded to double in `mode`, with IEEE overflow and gradual underflow.
 inline double ieee_double(mpfr_srcptr x, mpfr_rnd_t mode)
@@ -83,6 +99,35 @@ inline void set_extended(mpfr_ptr out, const paletrix::Extended &x)
     mpfr_mul_2si(out, out, x.exponent - 63, MPFR_RNDN);
     if (x.negative)
         mpfr_neg(out, out, MPFR_RNDN);
+}
+
+// The exact value of a fixed-point number of N limbs whose last bit is
+// 2^lsb_exponent, into a variable of 64 N bits or more.
+template <int N>
+void set_fixed(mpfr_ptr out, const paletrix::fixed::Fixed<N> &x, long lsb_exponent)
+{
+    mpfr_set_ui(out, 0, MPFR_RNDN);
+    for (int k = N - 1; k >= 0; --k) {
+        mpfr_mul_2ui(out, out, 64, MPFR_RNDN);
+        mpfr_add_ui(out, out, static_cast<unsigned long>(x.limb[k]), MPFR_RNDN);
+    }
+    mpfr_mul_2si(out, out, lsb_exponent, MPFR_RNDN);
+}
+
+// Whether x is exactly `expected`.
+inline bool equals(const paletrix::Extended &x, mpfr_srcptr expected)
+{
+    MpfrValue value(64);
+    set_extended(value.get(), x);
+    return mpfr_equal_p(value.get(), expected) != 0;
+}
+
+// x to 25 digits, for failure messages.
+inline std::string show(mpfr_srcptr x)
+{
+    char text[128];
+    mpfr_snprintf(text, sizeof text, "%.25Rg", x);
+    return text;
 }
 
 #endif

@@ -3,9 +3,10 @@
 // take, every table step at both of its ends and in between, the first
 // step over every binade of f, and the reduction over every binade of the
 // angle. Each test fails where a measured error reaches the bound that the
-// rounding test uses, and prints the worst it saw.
-#include "mpfr_ieee.h"
+// rounding test uses, and records the worst it saw (figures.h).
+#include "figures.h"
 #include "math/sincos_parts.h"
+#include "mpfr_ieee.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -21,20 +23,6 @@ namespace parts = paletrix::sincos_parts;
 using paletrix::fixed::Fixed;
 
 constexpr mpfr_prec_t kExact = 600;
-
-// A fixed-point number of N limbs at 2^(64 N) times 2^-scale_bits.
-template <int N>
-void set_fixed(mpfr_ptr out, const Fixed<N> &x, long lsb_exponent)
-{
-    mpfr_set_ui(out, 0, MPFR_RNDN);
-    MpfrValue limb(kExact);
-    for (int k = N - 1; k >= 0; --k) {
-        mpfr_mul_2ui(out, out, 64, MPFR_RNDN);
-        mpfr_set_ui(limb.get(), static_cast<unsigned long>(x.limb[k]), MPFR_RNDN);
-        mpfr_add(out, out, limb.get(), MPFR_RNDN);
-    }
-    mpfr_mul_2si(out, out, lsb_exponent, MPFR_RNDN);
-}
 
 // |approximation - exact| in units of 2^lsb_exponent.
 template <int N>
@@ -61,8 +49,9 @@ struct Worst {
     }
     ~Worst()
     {
-        std::printf("%s: worst 2^%.2f units over %lld values, bound 2^%.2f\n", what, std::log2(worst), count,
-                    std::log2(bound));
+        std::printf("%s: over %lld values\n", what, count);
+        record_figure(std::string("Sine and cosine, ") + what, units_bound(static_cast<std::uint64_t>(bound)),
+                      in_units(worst));
     }
 };
 
@@ -117,8 +106,8 @@ TEST(SinCosBounds, SeriesOverTheirWholeDomain)
         Fixed<2> z = random_fixed2(18 + (k % 3 == 0 ? static_cast<int>(random_bits()() % 100) : 0));
         zs.push_back(z);
     }
-    Worst sine = {"sine series", static_cast<double>(parts::kSineSeriesError)};
-    Worst cosine = {"cosine series", static_cast<double>(parts::kCosineSeriesError)};
+    Worst sine = {"fast path: sine series", static_cast<double>(parts::kSineSeriesError)};
+    Worst cosine = {"fast path: cosine series", static_cast<double>(parts::kCosineSeriesError)};
     MpfrValue z(kExact), s(kExact), c(kExact);
     for (const Fixed<2> &zf : zs) {
         set_fixed(z.get(), zf, -128);
@@ -141,8 +130,8 @@ void exact_of_fraction(const Fixed<N> &f, mpfr_ptr sine, mpfr_ptr cosine)
 
 TEST(SinCosBounds, EveryTableStepAtBothEndsAndBetween)
 {
-    Worst sine = {"table step, sine", static_cast<double>(parts::kStepError)};
-    Worst cosine = {"table step, cosine", static_cast<double>(parts::kStepError)};
+    Worst sine = {"fast path: table step, sine", static_cast<double>(parts::kStepError)};
+    Worst cosine = {"fast path: table step, cosine", static_cast<double>(parts::kStepError)};
     MpfrValue s(kExact), c(kExact);
     const std::uint64_t below_step = (std::uint64_t{1} << 55) - 1;
     for (std::uint64_t j = 1; j <= 256; ++j) {
@@ -168,8 +157,8 @@ TEST(SinCosBounds, EveryTableStepAtBothEndsAndBetween)
 
 TEST(SinCosBounds, FirstStepOverEveryBinade)
 {
-    Worst sine = {"first step, sine (units of its last bit)", static_cast<double>(parts::kFirstStepSineError)};
-    Worst cosine = {"first step, cosine", static_cast<double>(parts::kFirstStepCosineError)};
+    Worst sine = {"fast path: first step, sine (units of its last bit)", static_cast<double>(parts::kFirstStepSineError)};
+    Worst cosine = {"fast path: first step, cosine", static_cast<double>(parts::kFirstStepCosineError)};
     MpfrValue s(kExact), c(kExact), gap(kExact);
     long long next_to_one = 0;
     for (int zeros = 9; zeros < 192; ++zeros) {
@@ -202,8 +191,8 @@ TEST(SinCosBounds, FirstStepOverEveryBinade)
 
 TEST(SinCosBounds, SmallAnglesOverEveryBinade)
 {
-    Worst sine = {"small angles, sine (units of its last bit)", static_cast<double>(parts::kSmallSineError)};
-    Worst cosine = {"small angles, cosine (units of 2^-192)", static_cast<double>(parts::kSmallCosineError)};
+    Worst sine = {"small angles: sine (units of its last bit)", static_cast<double>(parts::kSmallSineError)};
+    Worst cosine = {"small angles: cosine (units of 2^-192)", static_cast<double>(parts::kSmallCosineError)};
     std::vector<double> xs = {0x1p-32, std::nextafter(0x1p-18, 0.0)};
     for (int e = -32; e < -18; ++e) {
         xs.push_back(std::ldexp(1.0, e));
@@ -251,7 +240,7 @@ std::vector<double> reduction_angles()
 
 TEST(SinCosBounds, ReductionOverEveryBinade)
 {
-    Worst reduction = {"reduction (units of 2^-192)", static_cast<double>(parts::kReductionError)};
+    Worst reduction = {"fast path: reduction (units of 2^-192)", static_cast<double>(parts::kReductionError)};
     MpfrValue two_over_pi(1400), product(1400), k(1400), f(1400);
     mpfr_const_pi(two_over_pi.get(), MPFR_RNDN);
     mpfr_ui_div(two_over_pi.get(), 2, two_over_pi.get(), MPFR_RNDN);
@@ -277,8 +266,8 @@ TEST(SinCosBounds, ReductionOverEveryBinade)
 TEST(SinCosBounds, MiddlePathOverItsDomain)
 {
     namespace fx = paletrix::fixed;
-    Worst sine_series = {"middle sine series (units of 2^-256)", static_cast<double>(parts::kMiddleSeriesError)};
-    Worst cosine_series = {"middle cosine series", static_cast<double>(parts::kMiddleSeriesError)};
+    Worst sine_series = {"middle path: sine series (units of 2^-256)", static_cast<double>(parts::kMiddleSeriesError)};
+    Worst cosine_series = {"middle path: cosine series (units of 2^-256)", static_cast<double>(parts::kMiddleSeriesError)};
     MpfrValue z(kExact), s(kExact), c(kExact);
     std::vector<Fixed<4>> zs = {Fixed<4>{}, fx::shift_right(Fixed<4>{{~0ull, ~0ull, ~0ull, ~0ull}}, 18)};
     for (int k = 0; k < 20000; ++k)
@@ -290,8 +279,8 @@ TEST(SinCosBounds, MiddlePathOverItsDomain)
         cosine_series.add(error_units(parts::middle_cosine_series(zf), -256, c.get()));
     }
 
-    Worst sine = {"middle path, sine (units of its last bit)", static_cast<double>(parts::kMiddleError)};
-    Worst cosine = {"middle path, cosine", static_cast<double>(parts::kMiddleError)};
+    Worst sine = {"middle path: sine (units of its last bit)", static_cast<double>(parts::kMiddleError)};
+    Worst cosine = {"middle path: cosine", static_cast<double>(parts::kMiddleError)};
     const auto check = [&](const Fixed<6> &f) {
         exact_of_fraction(f, s.get(), c.get());
         parts::MiddlePair p;
@@ -321,7 +310,7 @@ TEST(SinCosBounds, MiddlePathOverItsDomain)
         }
     }
 
-    Worst reduction = {"middle reduction (units of 2^-384)", static_cast<double>(parts::kMiddleReductionError)};
+    Worst reduction = {"middle path: reduction (units of 2^-384)", static_cast<double>(parts::kMiddleReductionError)};
     MpfrValue two_over_pi(1400), product(1400), k(1400), frac(1400);
     mpfr_const_pi(two_over_pi.get(), MPFR_RNDN);
     mpfr_ui_div(two_over_pi.get(), 2, two_over_pi.get(), MPFR_RNDN);

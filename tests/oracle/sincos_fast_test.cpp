@@ -4,8 +4,9 @@
 // the domain's ends), the distance of the doubles from the multiples of pi/2
 // that the reduction's bound relies on, and the rounding test on each side
 // of each of its margins.
-#include "mpfr_ieee.h"
+#include "figures.h"
 #include "math/sincos_fast.h"
+#include "mpfr_ieee.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -92,7 +94,8 @@ TEST(SinCosFast, NoDoubleOfTheDomainNearAMultipleOfHalfPi)
             closest = std::min(closest, std::fabs(mpfr_get_d(gap.get(), MPFR_RNDN)));
         }
     }
-    std::printf("closest double to a multiple of pi/2 below %g: 2^%.2f\n", fast::kLargestAngle, std::log2(closest));
+    record_figure("Sine and cosine, double-double path: nearest a double below 400 comes to a multiple of pi/2",
+                  "above 2^-61", power_of_two(closest, 2));
     EXPECT_GT(closest, 0x1p-61);
     EXPECT_GT(fast::kReductionAbsolute, 0.0);
     EXPECT_LT(fast::kReductionAbsolute, 0x1p-61 * 0x1p-96);
@@ -111,8 +114,10 @@ void exact_reduced(double angle, long k, mpfr_ptr r, mpfr_ptr a)
     mpfr_sub(a, x.get(), a, MPFR_RNDN);
 }
 
+// The worst error of a quantity against its bound, as a fraction of it.
 struct Worst {
     const char *what;
+    std::string bound;
     double worst = 0.0;
     long long over = 0, count = 0;
     void add(double ratio, double angle)
@@ -122,7 +127,13 @@ struct Worst {
         if (!(ratio < 1.0) && ++over <= 5)
             ADD_FAILURE() << what << ": angle " << describe(angle) << ", error " << ratio << " of the bound";
     }
-    ~Worst() { std::printf("%s: worst error %.3g of the bound over %lld values\n", what, worst, count); }
+    ~Worst()
+    {
+        std::printf("%s: over %lld values\n", what, count);
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f of it", worst);
+        record_figure(std::string("Sine and cosine, double-double path: ") + what, bound, text);
+    }
 };
 
 // |hi + lo - exact| / bound.
@@ -139,7 +150,9 @@ double ratio(double hi, double lo, mpfr_srcptr exact, double bound)
 
 TEST(SinCosFast, ReductionAndLanesWithinTheirBoundsOverTheDomain)
 {
-    Worst reduction = {"reduction"}, sine = {"sine lane"}, cosine = {"cosine lane"};
+    Worst reduction = {"reduction",
+                       power_of_two(fast::kReductionRelative) + " r + " + power_of_two(fast::kReductionAbsolute)};
+    Worst sine = {"sine lane", "its own, from its terms"}, cosine = {"cosine lane", "its own, from its terms"};
     MpfrValue r(kExact), a(kExact), s(kExact), c(kExact), half_step(kExact);
     step(half_step.get());
     mpfr_div_2ui(half_step.get(), half_step.get(), 1, MPFR_RNDN);
@@ -192,11 +205,7 @@ bool rounds_to(const paletrix::Extended &got, double hi, double lo, double offse
     mpfr_set_d(v.get(), hi, MPFR_RNDN);
     mpfr_add_d(v.get(), v.get(), lo, MPFR_RNDN);
     mpfr_add_d(v.get(), v.get(), offset, MPFR_RNDN);
-    const mpfr_rnd_t rnd = mode == Rounding::kToNearest ? MPFR_RNDN
-                           : mode == Rounding::kDownward ? MPFR_RNDD
-                           : mode == Rounding::kUpward   ? MPFR_RNDU
-                                                         : MPFR_RNDZ;
-    mpfr_set(expected.get(), v.get(), rnd);
+    mpfr_set(expected.get(), v.get(), mpfr_mode(mode));
     set_extended(rounded.get(), got);
     return mpfr_equal_p(rounded.get(), expected.get()) != 0;
 }
@@ -295,7 +304,8 @@ TEST(SinCosFast, ProductsRoundedOnceWhereTheEndsAgree)
             }
     EXPECT_EQ(failures, 0);
     EXPECT_GT(open, 0); // the crafted ones
-    std::printf("products: %lld decided, %lld left to scaled_to_double\n", agreed, open);
+    record_figure("Sine and cosine, double-double path: products decided / left to scaled_to_double", "-",
+                  grouped(agreed) + " / " + grouped(open));
 }
 
 } // namespace
