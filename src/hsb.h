@@ -102,7 +102,7 @@ constexpr std::array<std::uint16_t, kHalfDegreesModulus> stored_hues()
 {
     std::array<std::uint16_t, kHalfDegreesModulus> table{};
     for (std::int32_t a = row_half_degrees(0); a <= row_half_degrees(2) + 240; ++a) {
-        const std::int32_t hue = (a + 1 + 720) / 2 - 360 + (a < 0 ? 360 : 0); // floor((a + 1) / 2)
+        const std::int32_t hue = (a + 1 + 720) / 2 - 360 + (a < 0 ? 360 : 0); // floor((a + 1) / 2), + 360 below 0
         table[static_cast<std::uint32_t>(a) % kHalfDegreesModulus] = static_cast<std::uint16_t>(hue > 359 ? 359 : hue);
     }
     table[kGreyHalfDegrees + row_half_degrees(0)] = HUE_UNDEFINED;

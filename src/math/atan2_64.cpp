@@ -19,8 +19,8 @@
 // plus some 20 units of 2^-128. The terms from t^5 on, below 2^-38 t, are
 // formed from 64-bit z = t^2 and coefficients, and the product with 1/3
 // from the whole of z: the series is within 2^-97.5 t + 2^-127
-// (atan_of_small, measured against MPFR over its domain by the oracle:
-// 2^-98.1). So |phi - atan(a/b)| < 2^-106.4, and the angle, formed at
+// (atan_of_small, kAtanOfSmallError, which the oracle checks over its
+// domain). So |phi - atan(a/b)| < 2^-106.4, and the angle, formed at
 // 2^-126 with pi/4 to nearest at 2^-128, is within 2^-106 (2^20 units of
 // 2^-126): relative 2^-97 for every pair of channels, whose angles are at
 // least 2^-9. The test suite checks against MPFR that this bound decides

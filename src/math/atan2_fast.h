@@ -51,21 +51,20 @@ using dd::DoubleDouble;
 inline constexpr double kLargestReduced = 0x1.0021p-9;
 
 // The bounds, each relative to the quantity named: what the analysis above
-// allows, and beside it what the oracle measures over the domain.
-// The table's double-doubles: 2^-106 by construction (2^-107.1 measured).
+// allows (what the oracle measures: docs/abi.md, "Measured figures").
+// The table's double-doubles: 2^-106 by construction.
 inline constexpr double kTableError = 0x1p-104; // to atan(j/256)
 // The reduction: the roundings of d_lo, of the residual and of t_lo, each
-// some 2^-53 of a term below 2^-26 c or 2^-26 t (2^-78.6 measured).
+// some 2^-53 of a term below 2^-26 c or 2^-26 t.
 inline constexpr double kReductionError = 0x1p-76; // |t_hi + t_lo - t|, to atan(a/b)
 // The polynomial: truncation 2^-75.2 |t| and some 7 roundings of 2^-53
-// in the tail, t^2/3 of |t| (2^-69.8 at the ends; 2^-70.1 measured).
+// in the tail, t^2/3 of |t| (2^-69.8 at the ends).
 inline constexpr double kPolynomialError = 0x1.6ap-70; // 2^-69.5: |t + tail - atan(t)|, to |t|
 // The sums after the exact ones: some three roundings of 2^-53 of the
 // tail, which is below 2^-18.5 of the angle (2^-71.5).
 inline constexpr double kAssemblyError = 0x1p-70; // to the angle
 // The whole: |hi + lo - atan2(u, w)| <= kAngleError |atan2(u, w)|, as |t|
-// is at most phi (1 + 2^-17) and an octant's offset only adds to phi
-// (2^-71.0 measured on random pairs, 2^-72.1 on the channels' pairs).
+// is at most phi (1 + 2^-17) and an octant's offset only adds to phi.
 inline constexpr double kAngleError = 0x1p-68;
 static_assert(kTableError + kReductionError + kPolynomialError * (1.0 + 0x1p-17) + kAssemblyError <= kAngleError);
 

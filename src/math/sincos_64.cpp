@@ -13,8 +13,9 @@
 //
 // Reduction. angle 2/pi = k + f, |f| <= 1/2, from the exact product of the
 // angle's 53-bit significand with 2/pi cut to 256 bits (fast path) or 640
-// bits (accurate path). Below 2^63 the error of y is under 2^-193 (2^-577),
-// and |f| is never below 2^-63, so f keeps 129 (384) good bits; k mod 4
+// bits (accurate path). Below 2^63 the cut of 2/pi (under 2^-256, 2^-640)
+// puts angle 2/pi off by under 2^-193 (2^-577), and |f| is never below
+// 2^-63, so f keeps 129 (384) good bits; k mod 4
 // picks the quadrant.
 //
 // Fast path (128-bit fixed point), in the pieces of sincos_parts.h, each
@@ -25,7 +26,8 @@
 // whose truncations are below 2^-129 and 2^-128. The terms from d^4 on
 // are formed with 64-bit z = d^2 and coefficients: cuts of 2^-64 that the
 // factor z^2 < 2^-36 takes to some 2^-99, for a bound of 2^30 units of
-// 2^-128 per series (2^-98; 2^-100.2 measured against MPFR). With the
+// 2^-128 per series (2^-98; what the oracle measures: docs/abi.md,
+// "Measured figures"). With the
 // table's half units and the products' truncations, either result is
 // within 2^30 + 2^23 + 32 units of 2^-128: relative 2^-89.6 at worst, as
 // sin and cos of |r| are at least 2^-8.4 when j > 0. For j = 0 the sine is

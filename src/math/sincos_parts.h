@@ -28,8 +28,8 @@ Reduced<3> reduce_fast(const Decomposed &x);
 // sin(pi/2 d) / (2 d) and cos(pi/2 d) for z = d^2 < 2^-18, at 2^-128.
 // The terms from z^2 on are formed with 64-bit z and coefficients: each cut
 // is below 2^-64 and reaches the result times z^2 < 2^-36, some 2^-99;
-// the leading terms are full length. Measured over the domain: see the
-// tests; the bounds leave a factor of about two.
+// the leading terms are full length. What the oracle measures over the
+// domain: docs/abi.md, "Measured figures".
 inline constexpr std::uint64_t kSineSeriesError = std::uint64_t{1} << 30;
 inline constexpr std::uint64_t kCosineSeriesError = std::uint64_t{1} << 30;
 fixed::Fixed<2> sine_series(const fixed::Fixed<2> &z);

@@ -18,8 +18,8 @@ bool atan2_64(double u, double w, Rounding mode, Extended &out);
 
 // atan(t) for 0 <= t <= 2^-9 (1 + 2^-34), both at 2^-128: atan2_64's
 // series, for the tests. Within kAtanOfSmallError t + 2^-127: the inner
-// terms' 64-bit truncations (some 3 units of 2^-64 times z^2 t), as the
-// oracle measures it over the domain (2^-98.1).
+// terms' 64-bit truncations (some 3 units of 2^-64 times z^2 t); what the
+// oracle measures over the domain: docs/abi.md, "Measured figures".
 fixed::Fixed<2> atan_of_small(const fixed::Fixed<2> &t);
 inline constexpr double kAtanOfSmallError = 0x1.6ap-98; // 2^-97.5
 

@@ -4,8 +4,10 @@
 // before the loader's notification reaches DllMain. The main thread of a
 // host built with mingw-w64 starts with a 64-bit x87 significand (threads
 // from CreateThread start with 53 bits); the loading thread leaves here
-// with 53 bits and every other control setting as it was. No conversion
-// relies on it: none uses the x87.
+// with 53 bits and every other control setting as it was. No result
+// depends on it: ClrRgbToYIQ, the one conversion that adds on the x87,
+// does so only where the caller's control word already sets 53 bits (and
+// takes SSE2 otherwise), so this lets the loading thread take that path.
 #include "platform/x87_control.h"
 
 #include <windows.h>
