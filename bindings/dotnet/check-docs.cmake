@@ -1,6 +1,8 @@
 # Fails unless the documents show the C# code as it is, and their snippets
-# work: docs/abi.md's copy of Paletrix.cs has the file's code (its comments
-# and indentation may differ); the README's Demo.cs, with docs/abi.md's
+# work: docs/abi.md's excerpt of Paletrix.cs shows nothing the file does not
+# hold (each line of its code one of the file's, in order; comments and
+# indentation may differ, and it may leave parts out), shows every
+# DllImport, and compiles by itself; the README's Demo.cs, with docs/abi.md's
 # Demo.exe.config beside it, runs under Mono against a directory that holds
 # only libpaletrix.so.0 and prints what its comments say; docs/abi.md's .NET
 # resolver compiles (against NativeLibraryStub.cs).
@@ -17,12 +19,34 @@ file(MAKE_DIRECTORY "${WORK}")
 snippet(shown "${document}" csharp "public static class Paletrix")
 code_of(shown_code "${shown}")
 code_of(file_code "${declarations}")
-if(NOT shown_code STREQUAL file_code)
-    file(WRITE "${WORK}/shown.code" "${shown_code}")
-    file(WRITE "${WORK}/file.code" "${file_code}")
-    message(FATAL_ERROR "${DOCUMENT} does not show the code of ${DECLARATIONS} as it is: "
-                        "diff ${WORK}/file.code ${WORK}/shown.code")
+# Line by line, not as lists: C# is full of semicolons.
+set(rest "\n${file_code}")
+set(lines "${shown_code}")
+while(NOT lines STREQUAL "")
+    string(FIND "${lines}" "\n" end)
+    string(SUBSTRING "${lines}" 0 ${end} line)
+    math(EXPR end "${end} + 1")
+    string(SUBSTRING "${lines}" ${end} -1 lines)
+    string(FIND "${rest}" "\n${line}\n" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "${DOCUMENT} shows a line that ${DECLARATIONS} does not hold (or not there): ${line}")
+    endif()
+    string(LENGTH "\n${line}" length)
+    math(EXPR at "${at} + ${length}")
+    string(SUBSTRING "${rest}" ${at} -1 rest)
+endwhile()
+string(REGEX MATCHALL "static extern [A-Za-z]+ [A-Za-z0-9_]+\\(" imports "${file_code}")
+if(imports STREQUAL "")
+    message(FATAL_ERROR "${DECLARATIONS} declares no entry point")
 endif()
+foreach(import IN LISTS imports)
+    string(FIND "${shown_code}" "${import}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "${DOCUMENT} does not show the DllImport of ${import}")
+    endif()
+endforeach()
+file(WRITE "${WORK}/Shown.cs" "${shown}")
+run(mcs -warnaserror -target:library "-out:${WORK}/Shown.dll" "${WORK}/Shown.cs")
 snippet(demo "${readme}" csharp "static class Demo")
 snippet(config "${document}" xml "<dllmap")
 snippet(resolver "${document}" csharp "SetDllImportResolver(")
