@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -25,7 +24,6 @@ namespace fast = paletrix::sincos_fast;
 using paletrix::Rounding;
 
 constexpr mpfr_prec_t kExact = 400;
-constexpr int kFenvModes[4] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
 
 void step(mpfr_ptr out)
 {
@@ -281,7 +279,7 @@ TEST(SinCosFast, ProductsRoundedOnceWhereTheEndsAgree)
                 double got;
                 bool decided;
                 {
-                    const RoundingMode in_mode(kFenvModes[mode]);
+                    const RoundingMode in_mode(kModes[mode].fenv);
                     const fast::Product end = {paletrix::at_run_time(x.sin.p), paletrix::at_run_time(x.sin.low),
                                                paletrix::at_run_time(x.sin.high)};
                     decided = fast::round_product(end, got);
