@@ -1,7 +1,7 @@
 # Fails unless the documents show the C# code as it is, and their snippets
 # work: docs/abi.md's excerpt of Paletrix.cs shows nothing the file does not
 # hold (each line of its code one of the file's, in order; comments and
-# indentation may differ, and it may leave parts out), shows every
+# indentation may differ, and it may leave lines out), shows every
 # DllImport, and compiles by itself; the README's Demo.cs, with docs/abi.md's
 # Demo.exe.config beside it, runs under Mono against a directory that holds
 # only libpaletrix.so.0 and prints what its comments say; docs/abi.md's .NET
