@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 inline void record_figure(const std::string &what, const std::string &bound, const std::string &measured)
 {
     std::printf("%s: %s (bound %s)\n", what.c_str(), measured.c_str(), bound.c_str());
+    for (const std::string &text : {what, bound, measured})
+        EXPECT_EQ(text.find_first_of("|;[]"), std::string::npos) << text;
     ::testing::Test::RecordProperty(what, bound + " | " + measured);
 }
 
