@@ -15,7 +15,7 @@
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/scripts/common.sh"
 
-tree_options=(-DPALETRIX_WERROR=ON)
+mapfile -t tree_options < <(echo -DPALETRIX_WERROR=ON; test_group_options ON)
 failed=()
 
 # step NAME COMMAND...: runs the command in a subshell (so that a helper's

@@ -87,9 +87,20 @@ install_js_packages() {
         die "npm ci in bindings/js failed"
 }
 
+# test_group_options VALUE: PALETRIX_TEST_<GROUP>=VALUE for every group of
+# tests that cmake/test_groups.cmake names.
+test_group_options() {
+    local group
+    for group in $(sed -n 's/^set(PALETRIX_TEST_GROUPS \(.*\))$/\1/p' "$root/cmake/test_groups.cmake"); do
+        echo "-DPALETRIX_TEST_$group=$1"
+    done
+}
+
 # Options every tree is configured with, also a tree configured before:
-# warnings as errors only where test.sh asks, never cached for build.sh.
-tree_options=(-DPALETRIX_WERROR=OFF)
+# warnings as errors and every group of tests asked for (a missing tool is
+# then a configure error, never a skipped group) only where test.sh asks,
+# never cached for build.sh.
+mapfile -t tree_options < <(echo -DPALETRIX_WERROR=OFF; test_group_options AUTO)
 
 # build_tree NAME: configures (again, with tree_options) and builds
 # build/NAME.
