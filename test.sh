@@ -6,7 +6,8 @@
 # host) and the 64-bit DLL under Wine, the AArch64 library under
 # qemu-aarch64, the WebAssembly module and its npm package in Node and in
 # headless Chromium; builds a host that takes paletrix in with
-# add_subdirectory; installs each product and builds a host against the
+# add_subdirectory; builds and tests as on a fresh machine, with CMake and a
+# compiler alone; installs each product and builds a host against the
 # installed package; builds, lists and checks the release archives (their
 # README's commands run against each); then runs each
 # fuzz target for PALETRIX_FUZZ_SECONDS (default 60).
@@ -15,7 +16,7 @@
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/scripts/common.sh"
 
-tree_options=(-DPALETRIX_WERROR=ON)
+mapfile -t tree_options < <(echo -DPALETRIX_WERROR=ON; test_group_options ON)
 failed=()
 
 # step NAME COMMAND...: runs the command in a subshell (so that a helper's
@@ -48,6 +49,7 @@ echo "== tests: build/native under qemu-x86_64"
 step "build/native under qemu-x86_64" qemu-x86_64 "$root/build/native/bin/paletrix_tests" --gtest_brief=1
 step "the example host given the other bitness's DLL" check_bitness_errors
 step "paletrix as a subproject" check_subproject
+step "a fresh machine's build and tests" check_fresh_machine
 for tree in native win32 win64 aarch64; do
     step "installed package of build/$tree" check_installed_package "$tree"
     step "release archive of build/$tree" package_tree "$tree"

@@ -23,7 +23,19 @@ target_compile_options(paletrix_float INTERFACE
     $<$<NOT:$<STREQUAL:${CMAKE_SYSTEM_PROCESSOR},wasm32>>:-frounding-math>
     $<$<STREQUAL:${CMAKE_SYSTEM_PROCESSOR},i686>:-msse2 -mfpmath=sse>)
 
+# The fuzzers run under ASan and UBSan, with the library's objects
+# instrumented for the fuzzer's coverage.
 add_library(paletrix_sanitize INTERFACE)
+if(PALETRIX_FUZZ)
+    if(PALETRIX_SANITIZE AND NOT PALETRIX_SANITIZE STREQUAL "address")
+        message(FATAL_ERROR "PALETRIX_FUZZ runs under the 'address' sanitizers, not '${PALETRIX_SANITIZE}'")
+    endif()
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        message(FATAL_ERROR "PALETRIX_FUZZ needs clang (CXX=clang++)")
+    endif()
+    set(PALETRIX_SANITIZE address)
+    target_compile_options(paletrix_sanitize INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 if(PALETRIX_SANITIZE)
     if(WIN32)
         message(FATAL_ERROR "PALETRIX_SANITIZE is for the native build only")

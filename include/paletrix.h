@@ -20,22 +20,22 @@
 /* The resource compiler reads only the version macros above. */
 #ifndef RC_INVOKED
 
-/* The layout checks below are for compilers.  The header preprocessed as a
-   file of its own (cc -E -P paletrix.h), which gives an FFI such as
-   LuaJIT's or cffi its declarations, leaves them out: FFIs cannot evaluate
-   offsetof. */
-#if !defined(__INCLUDE_LEVEL__) || __INCLUDE_LEVEL__ > 0
-#  define PALETRIX_CHECK_LAYOUTS
+/* Preprocessed as a file of its own (cc -E -P paletrix.h), the header gives
+   an FFI such as LuaJIT's or cffi its declarations: nothing includes it
+   then, and it leaves out what an FFI cannot read (see below). */
+#if defined(__INCLUDE_LEVEL__) && __INCLUDE_LEVEL__ == 0
+#  define PALETRIX_FFI_DECLARATIONS
+#else
 #  include <stddef.h>
 #endif
 
 /* Hosts on Windows declare the functions caller-cleans (__cdecl) whatever
-   their compiler's default calling convention is.  Preprocessed on its own
-   for an FFI, the header leaves the convention to the FFI, whose default is
-   cdecl: mingw-w64 spells __cdecl as an __attribute__ that cffi cannot
-   parse.  A host may define PALETRIX_CALL itself. */
+   their compiler's default calling convention is.  For an FFI the header
+   leaves the convention to the FFI, whose default is cdecl: mingw-w64
+   spells __cdecl as an __attribute__ that cffi cannot parse.  A host may
+   define PALETRIX_CALL itself. */
 #ifndef PALETRIX_CALL
-#  if defined(_WIN32) && defined(PALETRIX_CHECK_LAYOUTS)
+#  if defined(_WIN32) && !defined(PALETRIX_FFI_DECLARATIONS)
 #    define PALETRIX_CALL __cdecl
 #  else
 #    define PALETRIX_CALL
@@ -85,8 +85,9 @@ typedef struct HsiColor {
     double intensity;
 } HsiColor;
 
-/* The layouts are fixed: a compiler that pads them cannot use this ABI. */
-#ifdef PALETRIX_CHECK_LAYOUTS
+/* The layouts are fixed: a compiler that pads them cannot use this ABI.
+   FFIs cannot evaluate offsetof: their declarations go without. */
+#ifndef PALETRIX_FFI_DECLARATIONS
 typedef char paletrix_rgb_layout[(sizeof(RgbColor) == 3
     && offsetof(RgbColor, green) == 1 && offsetof(RgbColor, blue) == 2) ? 1 : -1];
 typedef char paletrix_hsb_layout[(sizeof(HsbColor) == 6

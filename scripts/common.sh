@@ -87,9 +87,20 @@ install_js_packages() {
         die "npm ci in bindings/js failed"
 }
 
+# test_group_options VALUE: PALETRIX_TEST_<GROUP>=VALUE for every group of
+# tests that cmake/test_groups.cmake names.
+test_group_options() {
+    local group
+    for group in $(sed -n 's/^set(PALETRIX_TEST_GROUPS \(.*\))$/\1/p' "$root/cmake/test_groups.cmake"); do
+        echo "-DPALETRIX_TEST_$group=$1"
+    done
+}
+
 # Options every tree is configured with, also a tree configured before:
-# warnings as errors only where test.sh asks, never cached for build.sh.
-tree_options=(-DPALETRIX_WERROR=OFF)
+# warnings as errors and every group of tests asked for (a missing tool is
+# then a configure error, never a skipped group) only where test.sh asks,
+# never cached for build.sh.
+mapfile -t tree_options < <(echo -DPALETRIX_WERROR=OFF; test_group_options AUTO)
 
 # build_tree NAME: configures (again, with tree_options) and builds
 # build/NAME.
@@ -176,6 +187,27 @@ check_installed_package() {
                 run_in "$tree" "$consumer/paletrix-linked-pc"
             ;;
     esac
+}
+
+# check_fresh_machine: the commands of docs/tests.md's fresh machine in
+# build/fresh, as on a machine with CMake and a compiler alone: PATH holds
+# only those and the shell's tools, nothing is found in the system's
+# folders, GoogleTest's sources are elsewhere. Every group of tests is then
+# skipped, and the rest runs.
+check_fresh_machine() {
+    local dir="$root/build/fresh" tools="$root/build/fresh-tools" tool
+    echo "== a fresh machine: build/fresh"
+    rm -rf "$dir" "$tools"
+    mkdir -p "$tools"
+    for tool in cmake ctest cc c++ gcc g++ make as ld objdump sh bash env cat sed grep mkdir rm cp mv tr uname; do
+        ln -s "$(command -v "$tool")" "$tools/$tool" || die "no $tool for the fresh machine's build"
+    done
+    (cd "$root" && env -i HOME="$dir" PATH="$tools" sh -c 'cmake -B "$1" -DPALETRIX_GTEST_SOURCE_DIR=/nonexistent \
+            "-DCMAKE_IGNORE_PATH=/usr/bin;/bin;/usr/local/bin;/usr/include;/usr/lib;/usr/lib/x86_64-linux-gnu" \
+            -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON &&
+        cmake --build "$1" --parallel "$2" && ctest --test-dir "$1"' sh "$dir" "$jobs") >"$dir.log" 2>&1 ||
+        { tail -n 40 "$dir.log" >&2; return 1; }
+    grep -E '^-- Tests skipped|tests passed' "$dir.log"
 }
 
 # check_subproject: builds examples/subproject, a project that takes paletrix

@@ -309,10 +309,11 @@ bool middle_of(const Fixed<6> &fraction, sincos_parts::MiddlePair &out)
 
 } // namespace
 
+#ifdef PALETRIX_SINCOS_PARTS
 namespace sincos_parts {
 
-// The pieces for the tests; the paths call the functions above, which the
-// compiler inlines.
+// The pieces for the tests, in their objects alone (paletrix_math_parts);
+// the paths call the functions above, which the compiler inlines.
 Reduced<3> reduce_fast(const Decomposed &x) { return reduce<4, 3>(x); }
 Fixed<2> sine_series(const Fixed<2> &z) { return sine_series_of(z); }
 Fixed<2> cosine_series(const Fixed<2> &z) { return cosine_series_of(z); }
@@ -325,6 +326,7 @@ Fixed<4> middle_cosine_series(const Fixed<4> &z) { return middle_cosine_of(z); }
 bool middle_approximation(const Fixed<6> &fraction, MiddlePair &out) { return middle_of(fraction, out); }
 
 } // namespace sincos_parts
+#endif
 
 bool sincos_64_fast(double angle, Rounding mode, SinCos &out)
 {

@@ -1,7 +1,8 @@
 // The pieces of sincos_64's fast path, each with the error bound that its
 // rounding test relies on, so that the tests can measure every piece
 // against MPFR over its whole domain. Units: of the last limb of the
-// piece's result (2^-128 unless stated).
+// piece's result (2^-128 unless stated). The functions are defined in the
+// tests' objects alone (PALETRIX_SINCOS_PARTS); the bounds hold everywhere.
 #ifndef PALETRIX_SINCOS_PARTS_H
 #define PALETRIX_SINCOS_PARTS_H
 
