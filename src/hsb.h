@@ -73,7 +73,7 @@ constexpr std::array<std::uint32_t, 256> reciprocals_times(std::uint32_t scale)
 // rest (0..600) by the modulus.
 struct HueRow {
     std::uint32_t bias; // (240 k - 120) 2^22 modulo 2^32
-    std::uint8_t next;  // the channel after k, by its place (below)
+    std::uint8_t next;  // offset in RgbColor
 };
 
 constexpr std::uint32_t kHalfDegreesModulus = 1024;
@@ -86,10 +86,10 @@ constexpr std::uint32_t at_half_degrees(std::int32_t half_degrees)
 // 240 k - 120: where the row of the largest channel k starts.
 constexpr std::int32_t row_half_degrees(std::int32_t k) { return 240 * k - 120; }
 
-// Each channel's place among the three, in the record's order.
-constexpr std::uint8_t kRed = 0, kGreen = 1, kBlue = 2;
+constexpr std::uint8_t kRed = offsetof(RgbColor, red), kGreen = offsetof(RgbColor, green),
+                       kBlue = offsetof(RgbColor, blue);
 
-// The largest channel's rank (below), chosen so that it is also the place
+// The largest channel's rank (below), chosen so that it is also the offset
 // of the channel before it: one value less to look up.
 constexpr std::uint32_t kGreenRank = kRed, kBlueRank = kGreen, kRedRank = kBlue;
 
@@ -175,12 +175,11 @@ inline void rgb_to_hsb(const RgbColor *rgb, HsbColor *hsb)
     const std::uint32_t red_or_blue_min = r < b ? r : b;
     const std::uint32_t spread = max - (g < red_or_blue_min ? g : red_or_blue_min);
 
-    // The largest channel's row, and the channels after and before it by
-    // their places.
-    const std::uint32_t channel[] = {r, g, b};
+    // The largest channel's row; the channels after and before it are read
+    // again from the record, which nothing has written yet.
     const std::uint32_t rank = largest_key % 4;
     const HueRow row = kForward.hue_rows[rank];
-    const std::uint32_t t = channel[row.next] + spread - channel[rank];
+    const std::uint32_t t = load_field<std::uint8_t>(rgb, row.next) + spread - load_field<std::uint8_t>(rgb, rank);
     const std::uint32_t half_degrees =
         (t * kForward.scale_120_over_spread[spread] + kForward.grey_term[spread] + row.bias) >> kScaleShift;
     const std::uint32_t saturation =

@@ -1,7 +1,25 @@
-// ClrRgbToYIQ on the DLLs, 32-bit and 64-bit x86 (src/CMakeLists.txt adds
-// this file there; yiq.cpp's SSE2 path is its fallback).
+// ClrRgbToYIQ on the DLLs, 32-bit and 64-bit x86: src/CMakeLists.txt adds
+// this file there, and yiq.cpp's SSE2 path is its fallback (and the whole
+// of it elsewhere).
 //
-// COST_PLACEHOLDER
+// Why: reading MXCSR (stmxcsr) costs more than the whole conversion, the
+// x87 control word a fraction of it. Where that word sets 53-bit
+// precision, masks the precision exception (the Windows default) and holds
+// the caller's rounding mode, the x87 gets the fields SSE2 computes without
+// touching MXCSR: at 53 bits each x87 operation rounds as the SSE2 one
+// does, no value comes near the exponent limits, and inexact is the only
+// exception one can raise.
+//
+// The product table is not what avoids MXCSR: x87 multiplications at 53
+// bits give the same products, and so every field in every mode. It spares
+// them: the x87 takes a channel only from memory, as an integer, so each
+// call would convert and multiply nine times; with the table it adds nine
+// loaded doubles. TIMING_PLACEHOLDER
+//
+// What it costs: the table, 3 directions x 3 fields x 3 channels x 256
+// doubles, 55,296 bytes; the stripped DLLs are 55,808 bytes larger with
+// this file than without (32-bit 247,310 against 191,502; 64-bit 172,032
+// against 116,224).
 #include "paletrix.h"
 #include "math/rounding.h"
 #include "platform/fp_env.h"
@@ -27,14 +45,6 @@ using paletrix::load_field;
 using paletrix::store_field;
 using namespace paletrix::yiq;
 
-// The DLLs' fast path. Reading MXCSR (stmxcsr) costs more than the whole
-// conversion, the x87 control word a fraction of it. Where that word
-// sets 53-bit precision, masks the precision exception (the Windows
-// default) and holds the caller's rounding mode, the x87 adds products
-// rounded ahead of time in that mode, and gets the fields SSE2 computes
-// without touching MXCSR: at 53 bits each x87 addition rounds as the SSE2
-// one does, no value comes near the exponent limits, and inexact is the
-// only exception an addition can raise.
 using paletrix::kX87DoublePrecision;
 using paletrix::kX87PrecisionField;
 using paletrix::kX87PrecisionMask;
@@ -101,7 +111,8 @@ constexpr double rounded_product(std::uint64_t channel, double coefficient, Dire
     const std::uint64_t kept = product >> dropped_bits;
     const std::uint64_t dropped = product - (kept << dropped_bits);
     const std::uint64_t half = dropped_bits == 0 ? 1 : std::uint64_t{1} << (dropped_bits - 1);
-    const bool away = paletrix::rounds_up(direction, (kept & 1) != 0, dropped < half ? -1 : dropped > half ? 1 : 0, dropped == 0);
+    const int against_half = dropped < half ? -1 : dropped > half ? 1 : 0;
+    const bool away = paletrix::rounds_up(direction, (kept & 1) != 0, against_half, dropped == 0);
     // kept + away <= 2^53 converts exactly; the power of two scales exactly.
     const double scale = std::bit_cast<double>(
         static_cast<std::uint64_t>(exponent + dropped_bits + kExponentBias) << kFractionBits);

@@ -171,7 +171,7 @@ inline bool decide_hue(const DoubleDouble &angle, Rounding mode, double &hue)
     const bool negative = std::signbit(angle.hi);
     const bool beyond = std::signbit(angle.lo) == negative; // lo takes the magnitude up
     const int step = directed_step(direction_of(mode, negative), beyond);
-    hue = std::bit_cast<double>(std::bit_cast<std::uint64_t>(angle.hi) + static_cast<std::uint64_t>(std::int64_t{step}));
+    hue = std::bit_cast<double>(std::bit_cast<std::uint64_t>(angle.hi) + static_cast<std::uint64_t>(step));
     return true;
 }
 

@@ -64,7 +64,8 @@ double to_double(const Extended &x, Rounding mode)
     // A normal result: 11 bits dropped.
     const std::uint64_t kept = x.significand >> 11;
     const std::uint64_t rest = x.significand & 0x7FF;
-    const std::uint64_t up = rounds_up(direction_of(mode, x.negative), (kept & 1) != 0, compare(rest, 0x400), rest == 0) ? 1 : 0;
+    const Direction direction = direction_of(mode, x.negative);
+    const std::uint64_t up = rounds_up(direction, (kept & 1) != 0, compare(rest, 0x400), rest == 0) ? 1 : 0;
     return with_sign((static_cast<std::uint64_t>(x.exponent + 1022) << 52) + kept + up, x.negative);
 }
 
@@ -87,8 +88,9 @@ double scaled_to_double(const Extended &x, double scale, Rounding mode)
         return round_to_double({{product.lo, product.hi}}, lsb_exponent, negative, mode);
     const std::uint64_t kept = dropped == 64 ? product.hi : (product.hi << 1) | (product.lo >> 63);
     const std::uint64_t rest = dropped == 64 ? product.lo : product.lo << 1; // aligned to the top
+    const Direction direction = direction_of(mode, negative);
     const std::uint64_t up =
-        rounds_up(direction_of(mode, negative), (kept & 1) != 0, compare(rest, std::uint64_t{1} << 63), rest == 0) ? 1 : 0;
+        rounds_up(direction, (kept & 1) != 0, compare(rest, std::uint64_t{1} << 63), rest == 0) ? 1 : 0;
     return with_sign((static_cast<std::uint64_t>(top + 1022) << 52) + kept + up, negative);
 }
 

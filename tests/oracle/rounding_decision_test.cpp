@@ -74,7 +74,10 @@ TEST(RoundingDecision, DirectedStepBySide)
         bool beyond;
         int step;
     } cases[] = {
-        {Direction::kUp, true, 1}, {Direction::kUp, false, 0}, {Direction::kDown, true, 0}, {Direction::kDown, false, -1},
+        {Direction::kUp, true, 1},
+        {Direction::kUp, false, 0},
+        {Direction::kDown, true, 0},
+        {Direction::kDown, false, -1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(::testing::Message() << "direction " << static_cast<int>(c.direction) << " beyond " << c.beyond);
