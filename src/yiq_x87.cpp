@@ -13,8 +13,9 @@
 // The product table is not what avoids MXCSR: x87 multiplications at 53
 // bits give the same products, and so every field in every mode. It spares
 // them: the x87 takes a channel only from memory, as an integer, so each
-// call would convert and multiply nine times; with the table it adds nine
-// loaded doubles. TIMING_PLACEHOLDER
+// call would convert and multiply nine times; with the table it loads nine
+// doubles and adds them. Multiplying measured some 15% slower a call on the
+// 32-bit DLL (against ClrRgbToHsb in the same runs).
 //
 // What it costs: the table, 3 directions x 3 fields x 3 channels x 256
 // doubles, 55,296 bytes; the stripped DLLs are 55,808 bytes larger with
