@@ -14,7 +14,7 @@
 // bits give the same products, and so every field in every mode. It spares
 // them: the x87 takes a channel only from memory, as an integer, so each
 // call would convert and multiply nine times; with the table it loads nine
-// doubles and adds them. Multiplying measured some 15% slower a call on the
+// doubles and adds them. Multiplying measured some 18% slower a call on the
 // 32-bit DLL (against ClrRgbToHsb in the same runs).
 //
 // What it costs: the table, 3 directions x 3 fields x 3 channels x 256
