@@ -12,220 +12,26 @@
 //                                     arithmetic, see docs/abi.md)
 #include "paletrix.h"
 #include "platform/fp_env.h"
-#include "record_io.h"
 #include "yiq.h"
 
-#if defined(__i386__) || defined(_WIN64)
-#  include "platform/x87_control.h"
-#endif
-#if defined(_WIN64)
-#  include <atomic>
-#  include <cpuid.h>
-#  include <emmintrin.h>
-#endif
+namespace paletrix::yiq {
 
-#include <array>
-#include <bit>
-#include <cstddef>
-#include <cstdint>
-
-namespace {
-
-using paletrix::load_field;
-using paletrix::store_field;
-using namespace paletrix::yiq;
-
-#if defined(__i386__) || defined(_WIN64)
-#  define PALETRIX_YIQ_ON_X87 1
-// The DLLs' fast path. Reading MXCSR (stmxcsr) costs more than the whole
-// conversion, the x87 control word a fraction of it. Where that word
-// sets 53-bit precision, masks the precision exception (the Windows
-// default) and holds the caller's rounding mode, the x87 adds products
-// rounded ahead of time in that mode, and gets the fields SSE2 computes
-// without touching MXCSR: at 53 bits each x87 addition rounds as the SSE2
-// one does, no value comes near the exponent limits, and inexact is the
-// only exception an addition can raise.
-using paletrix::kX87DoublePrecision;
-using paletrix::kX87PrecisionField;
-using paletrix::kX87PrecisionMask;
-using paletrix::kX87RoundingShift;
-
-#  if defined(_WIN64)
-// MXCSR's rounding mode without reading MXCSR: SSE4.1's roundpd, in the
-// current mode with the precision exception suppressed, rounds 0.75 and
-// -0.75; which of the two land on zero spells the mode in the encoding
-// MXCSR and the x87 share (nearest 0, down 1, up 2, toward zero 3). No
-// exception can arise.
-unsigned sse_rounding_mode()
+// Out of line: on the DLLs the fallback of yiq_x87.cpp's ClrRgbToYIQ.
+[[gnu::noinline]] void rgb_to_yiq_in_computing_state(const RgbColor *rgb, YiqColor *yiq)
 {
-    __m128d probe = _mm_set_pd(-0.75, 0.75);
-    __asm__ volatile("roundpd $12, %0, %0" : "+x"(probe));
-    return static_cast<unsigned>(_mm_movemask_pd(_mm_cmpeq_pd(probe, _mm_setzero_pd())));
+    const FpState fp = enter_computing_state();
+    rgb_to_yiq(rgb, yiq);
+    leave_computing_state(fp);
 }
 
-// Whether the CPU has SSE4.1: not yet asked, no, yes. Constant-initialised,
-// and a race only asks twice.
-enum Sse41 { kNotAsked, kWithout, kWith };
-std::atomic<Sse41> sse41{kNotAsked};
+} // namespace paletrix::yiq
 
-// Out of the usual path: cpuid takes a register it would have to save.
-[[gnu::noinline]] void learn_sse41()
-{
-    if (sse41.load(std::memory_order_relaxed) != kNotAsked)
-        return;
-    unsigned eax, ebx, ecx, edx;
-    const bool with = __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_SSE4_1);
-    sse41.store(with ? kWith : kWithout, std::memory_order_relaxed);
-}
-#  endif
-
-// Whether the x87 adds as SSE2 does in the caller's rounding mode, given as
-// the x87 encodes it: on the 32-bit DLL the caller's mode is the x87's own;
-// on the 64-bit DLL it is MXCSR's, which the x87's must match.
-bool x87_adds_as_doubles(std::uint16_t control, unsigned mode)
-{
-    const bool x87_ready = (control & (kX87PrecisionField | kX87PrecisionMask | paletrix::kX87RoundingField)) ==
-                           (kX87DoublePrecision | kX87PrecisionMask | mode << kX87RoundingShift);
-#  if defined(_WIN64)
-    return x87_ready && sse41.load(std::memory_order_relaxed) == kWith && sse_rounding_mode() == mode;
-#  else
-    return x87_ready;
-#  endif
-}
-
-// Every product channel x coefficient, rounded once in one direction. A
-// product has at most 8 + 53 bits, so it is exact in 64-bit integers and
-// rounds there; the result is rebuilt from its bits, which no compiler
-// setting can change.
-enum Direction { kToNearest, kDownward, kUpward };
-
-constexpr double rounded_product(std::uint64_t channel, double coefficient, Direction direction)
-{
-    constexpr int kFractionBits = 52, kExponentBias = 1023;
-    const auto bits = std::bit_cast<std::uint64_t>(coefficient); // positive and normal
-    const std::uint64_t significand = (bits & ((std::uint64_t{1} << kFractionBits) - 1)) |
-                                      std::uint64_t{1} << kFractionBits;
-    const int exponent = static_cast<int>(bits >> kFractionBits) - kExponentBias - kFractionBits;
-    const std::uint64_t product = channel * significand;
-    int dropped_bits = 0;
-    while (product >> dropped_bits >> (kFractionBits + 1) != 0)
-        ++dropped_bits;
-    const std::uint64_t kept = product >> dropped_bits;
-    const std::uint64_t dropped = product - (kept << dropped_bits);
-    const std::uint64_t half = dropped_bits == 0 ? 1 : std::uint64_t{1} << (dropped_bits - 1);
-    bool away = false;
-    if (direction == kUpward)
-        away = dropped != 0;
-    else if (direction == kToNearest)
-        away = dropped > half || (dropped == half && (kept & 1) != 0);
-    // kept + away <= 2^53 converts exactly; the power of two scales exactly.
-    const double scale = std::bit_cast<double>(
-        static_cast<std::uint64_t>(exponent + dropped_bits + kExponentBias) << kFractionBits);
-    return static_cast<double>(kept + away) * scale;
-}
-
-using ProductsOfChannel = std::array<double, 256>;
-
-struct FieldProducts {
-    ProductsOfChannel red, green, blue;
-};
-
-struct Products {
-    FieldProducts luma, in_phase, quadrature;
-};
-
-constexpr FieldProducts field_products(double red, double green, double blue, Direction direction)
-{
-    FieldProducts products{};
-    for (std::size_t channel = 0; channel < products.red.size(); ++channel) {
-        products.red[channel] = rounded_product(channel, red, direction);
-        products.green[channel] = rounded_product(channel, green, direction);
-        products.blue[channel] = rounded_product(channel, blue, direction);
-    }
-    return products;
-}
-
-// One set per direction; toward zero is downward, every product being at
-// least zero.
-constexpr auto kProducts = [] {
-    std::array<Products, 3> sets{};
-    for (const Direction direction : {kToNearest, kDownward, kUpward})
-        sets[direction] = {field_products(kLumaRed, kLumaGreen, kLumaBlue, direction),
-                           field_products(kInPhaseRed, kInPhaseGreen, kInPhaseBlue, direction),
-                           field_products(kQuadratureRed, kQuadratureGreen, kQuadratureBlue, direction)};
-    return sets;
-}();
-
-// The x87's rounding control (nearest, down, up, toward zero) to a set.
-constexpr unsigned kNearestMode = static_cast<unsigned>(paletrix::Rounding::kToNearest);
-constexpr Direction kDirectionOfMode[4] = {kToNearest, kDownward, kUpward, kDownward};
-
-struct Channels {
-    std::uint8_t red, green, blue;
-};
-
-using Wide = long double; // the x87's registers; its precision control makes them doubles
-
-template <typename Field>
-double field_on_x87(const FieldProducts &products, const Channels &channels, Field field)
-{
-    return static_cast<double>(field(Wide{products.red[channels.red]}, Wide{products.green[channels.green]},
-                                     Wide{products.blue[channels.blue]}));
-}
-
-// For an input outside y and i (the SSE2 path keeps the rest).
-[[gnu::always_inline]] inline void fields_on_x87(const RgbColor *rgb, YiqColor *yiq, const Products &products)
-{
-    const Channels channels = {load_field<std::uint8_t>(rgb, offsetof(RgbColor, red)),
-                               load_field<std::uint8_t>(rgb, offsetof(RgbColor, green)),
-                               load_field<std::uint8_t>(rgb, offsetof(RgbColor, blue))};
-    // The barriers keep each field its own x87 store: merged into one
-    // 16-byte store, y and i would pass through the stack and SSE.
-    store_field(yiq, offsetof(YiqColor, y), field_on_x87(products.luma, channels, luma_of<Wide>));
-    __asm__ volatile("" : : : "memory");
-    store_field(yiq, offsetof(YiqColor, i), field_on_x87(products.in_phase, channels, in_phase_of<Wide>));
-    __asm__ volatile("" : : : "memory");
-    store_field(yiq, offsetof(YiqColor, q), field_on_x87(products.quadrature, channels, quadrature_of<Wide>));
-}
-#endif
-
-// The conversion in SSE2 under the computing state.
-[[gnu::noinline]] void fields_in_sse2(const RgbColor *rgb, YiqColor *yiq)
-{
-    const paletrix::FpState fp = paletrix::enter_computing_state();
-    paletrix::yiq::rgb_to_yiq(rgb, yiq);
-    paletrix::leave_computing_state(fp);
-}
-
-#if defined(PALETRIX_YIQ_ON_X87)
-// For the callers the usual path does not serve: another rounding mode,
-// another x87 control word, records that overlap, a first call.
-[[gnu::noinline]] void fields_off_nearest(const RgbColor *rgb, YiqColor *yiq, std::uint16_t control)
-{
-#  if defined(_WIN64)
-    learn_sse41();
-#  endif
-    const unsigned mode = (control >> kX87RoundingShift) & 3u;
-    if (x87_adds_as_doubles(control, mode) && input_outside_y_and_i(rgb, yiq))
-        return fields_on_x87(rgb, yiq, kProducts[kDirectionOfMode[mode]]);
-    fields_in_sse2(rgb, yiq);
-}
-#endif
-
-} // namespace
-
+#if !defined(PALETRIX_YIQ_ON_X87)
 extern "C" void PALETRIX_CALL ClrRgbToYIQ(const RgbColor *rgb, YiqColor *yiq)
 {
-#if defined(PALETRIX_YIQ_ON_X87)
-    // To nearest, the hosts' usual mode, inline and from a constant address.
-    const std::uint16_t control = paletrix::x87_control();
-    if (__builtin_expect(x87_adds_as_doubles(control, kNearestMode), 1) && input_outside_y_and_i(rgb, yiq))
-        return fields_on_x87(rgb, yiq, kProducts[kToNearest]);
-    fields_off_nearest(rgb, yiq, control);
-#else
-    fields_in_sse2(rgb, yiq);
-#endif
+    paletrix::yiq::rgb_to_yiq_in_computing_state(rgb, yiq);
 }
+#endif
 
 extern "C" void PALETRIX_CALL ClrYIQToRgb(const YiqColor *yiq, RgbColor *rgb)
 {

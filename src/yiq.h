@@ -89,6 +89,10 @@ inline void rgb_to_yiq(const RgbColor *rgb, YiqColor *yiq)
     store_field(yiq, offsetof(YiqColor, q), quadrature(c));
 }
 
+// The same, entering and leaving the computing state itself (yiq.cpp):
+// ClrRgbToYIQ, or on the DLLs its fallback (yiq_x87.cpp).
+void rgb_to_yiq_in_computing_state(const RgbColor *rgb, YiqColor *yiq);
+
 // The channels before their bytes, for doubles and for vectors of them
 // (each lane the same operations).
 template <typename Real>

@@ -169,9 +169,8 @@ inline bool decide_hue(const DoubleDouble &angle, Rounding mode, double &hue)
     // branch on the data.
     const bool negative = std::signbit(angle.hi);
     const bool beyond = std::signbit(angle.lo) == negative; // lo takes the magnitude up
-    const bool magnitude_up = mode == (negative ? Rounding::kDownward : Rounding::kUpward);
-    const std::uint64_t up = std::uint64_t{beyond && magnitude_up}, down = std::uint64_t{!beyond && !magnitude_up};
-    hue = std::bit_cast<double>(std::bit_cast<std::uint64_t>(angle.hi) + up - down);
+    const int step = directed_step(direction_of(mode, negative), beyond);
+    hue = std::bit_cast<double>(std::bit_cast<std::uint64_t>(angle.hi) + static_cast<std::uint64_t>(step));
     return true;
 }
 

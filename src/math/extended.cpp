@@ -19,16 +19,6 @@ double with_sign(std::uint64_t magnitude_bits, bool negative)
     return std::bit_cast<double>(magnitude_bits | (negative ? std::uint64_t{1} << 63 : 0));
 }
 
-// Whether dropping a remainder takes the kept part up by one: the
-// remainder against half a unit (below, equal, above: -1, 0, 1) and
-// whether it is zero.
-bool rounds_up(bool kept_odd, int against_half, bool rest_zero, bool negative, Rounding mode)
-{
-    if (mode == Rounding::kToNearest)
-        return against_half > 0 || (against_half == 0 && kept_odd);
-    return !rest_zero && rounds_magnitude_up(mode, negative);
-}
-
 int compare(std::uint64_t a, std::uint64_t b) { return a < b ? -1 : a > b ? 1 : 0; }
 
 // magnitude * 2^lsb_exponent, rounded to double in `mode`.
@@ -39,7 +29,7 @@ double round_to_double(const Fixed<2> &magnitude, int lsb_exponent, bool negativ
         return with_sign(0, negative);
     const int top = lsb_exponent + width - 1;
     if (top > kMaxExponent) {
-        const bool to_infinity = mode == Rounding::kToNearest || rounds_magnitude_up(mode, negative);
+        const bool to_infinity = direction_of(mode, negative) != Direction::kDown;
         return with_sign(to_infinity ? 0x7FF0000000000000u : 0x7FEFFFFFFFFFFFFFu, negative);
     }
     const int dropped = top >= kMinNormalExponent ? width - kSignificandBits : kSubnormalLsbExponent - lsb_exponent;
@@ -56,7 +46,7 @@ double round_to_double(const Fixed<2> &magnitude, int lsb_exponent, bool negativ
         Fixed<2> half = {};
         half.limb[(dropped - 1) / 64] = std::uint64_t{1} << ((dropped - 1) % 64);
         const int against_half = fixed::less(rest, half) ? -1 : fixed::less(half, rest) ? 1 : 0;
-        kept += rounds_up((kept & 1) != 0, against_half, fixed::is_zero(rest), negative, mode) ? 1u : 0u;
+        kept += rounds_up(direction_of(mode, negative), (kept & 1) != 0, against_half, fixed::is_zero(rest)) ? 1u : 0u;
     }
     // A normal significand carries its leading bit into the exponent field,
     // so rounding up to the next binade, to the least normal or to
@@ -74,7 +64,8 @@ double to_double(const Extended &x, Rounding mode)
     // A normal result: 11 bits dropped.
     const std::uint64_t kept = x.significand >> 11;
     const std::uint64_t rest = x.significand & 0x7FF;
-    const std::uint64_t up = rounds_up((kept & 1) != 0, compare(rest, 0x400), rest == 0, x.negative, mode) ? 1 : 0;
+    const Direction direction = direction_of(mode, x.negative);
+    const std::uint64_t up = rounds_up(direction, (kept & 1) != 0, compare(rest, 0x400), rest == 0) ? 1 : 0;
     return with_sign((static_cast<std::uint64_t>(x.exponent + 1022) << 52) + kept + up, x.negative);
 }
 
@@ -97,8 +88,9 @@ double scaled_to_double(const Extended &x, double scale, Rounding mode)
         return round_to_double({{product.lo, product.hi}}, lsb_exponent, negative, mode);
     const std::uint64_t kept = dropped == 64 ? product.hi : (product.hi << 1) | (product.lo >> 63);
     const std::uint64_t rest = dropped == 64 ? product.lo : product.lo << 1; // aligned to the top
+    const Direction direction = direction_of(mode, negative);
     const std::uint64_t up =
-        rounds_up((kept & 1) != 0, compare(rest, std::uint64_t{1} << 63), rest == 0, negative, mode) ? 1 : 0;
+        rounds_up(direction, (kept & 1) != 0, compare(rest, std::uint64_t{1} << 63), rest == 0) ? 1 : 0;
     return with_sign((static_cast<std::uint64_t>(top + 1022) << 52) + kept + up, negative);
 }
 

@@ -43,12 +43,6 @@ struct Extended {
     bool negative;
 };
 
-// Whether a directed mode takes the magnitude up.
-inline bool rounds_magnitude_up(Rounding mode, bool negative)
-{
-    return mode == (negative ? Rounding::kDownward : Rounding::kUpward);
-}
-
 // Rounds an approximation to a 64-bit significand. `significand` is
 // normalised (top bit set) and stands for significand * 2^(exponent + 1 -
 // 64 N); the exact value lies within `error` units of its last limb and

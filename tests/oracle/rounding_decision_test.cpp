@@ -1,9 +1,11 @@
 // The rounding tests on crafted approximations, either side of each margin:
 // real approximations sit far inside their bounds, so the end-to-end tests
 // would not see a margin too small, a side not checked or a distance
-// measured one way only.
+// measured one way only. First the decision they all share (rounding.h),
+// where the end-to-end tests reach a tie or a sign only by chance.
 #include "math/atan2_fast.h"
 #include "math/extended.h"
+#include "math/rounding.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +14,105 @@
 
 namespace {
 
+using paletrix::Direction;
 using paletrix::Extended;
 using paletrix::Rounding;
 using paletrix::fixed::Fixed;
 
 constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
 constexpr std::uint64_t kError = 1000;
+
+// Each mode on each sign: what it does to the magnitude.
+TEST(RoundingDecision, DirectionOfEachModeOnEachSign)
+{
+    const struct {
+        Rounding mode;
+        bool negative;
+        Direction direction;
+    } cases[] = {
+        {Rounding::kToNearest, false, Direction::kToNearest}, {Rounding::kToNearest, true, Direction::kToNearest},
+        {Rounding::kDownward, false, Direction::kDown},       {Rounding::kDownward, true, Direction::kUp},
+        {Rounding::kUpward, false, Direction::kUp},           {Rounding::kUpward, true, Direction::kDown},
+        {Rounding::kTowardZero, false, Direction::kDown},     {Rounding::kTowardZero, true, Direction::kDown},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << static_cast<int>(c.mode) << " negative " << c.negative);
+        EXPECT_EQ(paletrix::direction_of(c.mode, c.negative), c.direction);
+        EXPECT_EQ(paletrix::rounds_magnitude_up(c.mode, c.negative), c.direction == Direction::kUp);
+    }
+}
+
+// Whether the kept units go up: to nearest by the rest against half a unit,
+// ties to even; directed by whether anything is cut off.
+TEST(RoundingDecision, KeptUnitsGoUpByDirectionRestAndParity)
+{
+    const struct {
+        Direction direction;
+        bool kept_odd;
+        int against_half;
+        bool rest_zero, up;
+    } cases[] = {
+        {Direction::kToNearest, true, -1, false, false}, {Direction::kToNearest, true, -1, true, false},
+        {Direction::kToNearest, false, 0, false, false}, {Direction::kToNearest, true, 0, false, true},
+        {Direction::kToNearest, false, 1, false, true},  {Direction::kUp, false, -1, false, true},
+        {Direction::kUp, true, 1, false, true},          {Direction::kUp, true, -1, true, false},
+        {Direction::kDown, true, 1, false, false},       {Direction::kDown, true, 0, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "direction " << static_cast<int>(c.direction) << " odd " << c.kept_odd
+                                          << " against half " << c.against_half << " rest zero " << c.rest_zero);
+        EXPECT_EQ(paletrix::rounds_up(c.direction, c.kept_odd, c.against_half, c.rest_zero), c.up);
+    }
+}
+
+// A representable value with the exact one beyond it or inside: the units
+// a directed rounding moves its magnitude.
+TEST(RoundingDecision, DirectedStepBySide)
+{
+    const struct {
+        Direction direction;
+        bool beyond;
+        int step;
+    } cases[] = {
+        {Direction::kUp, true, 1},
+        {Direction::kUp, false, 0},
+        {Direction::kDown, true, 0},
+        {Direction::kDown, false, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "direction " << static_cast<int>(c.direction) << " beyond " << c.beyond);
+        EXPECT_EQ(paletrix::directed_step(c.direction, c.beyond), c.step);
+    }
+}
+
+// A 64-bit value to double drops 11 bits: the ties to even, either side of
+// them, and each directed mode on each sign.
+TEST(RoundingDecision, ExtendedToDoubleAtAndAroundTheMidpoint)
+{
+    constexpr std::uint64_t kEven = kHalf | 0x2000u << 11, kOdd = kEven | 1u << 11;
+    const struct {
+        std::uint64_t significand;
+        Rounding mode;
+        bool up;
+    } cases[] = {
+        {kEven | 0x400, Rounding::kToNearest, false}, {kOdd | 0x400, Rounding::kToNearest, true},
+        {kEven | 0x3FF, Rounding::kToNearest, false}, {kEven | 0x401, Rounding::kToNearest, true},
+        {kEven | 1, Rounding::kUpward, true},         {kEven, Rounding::kUpward, false},
+        {kEven | 0x7FF, Rounding::kDownward, false},  {kEven | 0x7FF, Rounding::kTowardZero, false},
+    };
+    for (const auto &c : cases) {
+        for (const bool negative : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << std::hex << c.significand << " mode " << static_cast<int>(c.mode)
+                                              << " negative " << negative);
+            // Downward and upward swap on a negative value.
+            const Rounding mode = !negative || c.mode == Rounding::kToNearest || c.mode == Rounding::kTowardZero
+                                      ? c.mode
+                                      : c.mode == Rounding::kUpward ? Rounding::kDownward : Rounding::kUpward;
+            const double magnitude = std::ldexp(static_cast<double>((c.significand >> 11) + (c.up ? 1 : 0)), -52);
+            EXPECT_EQ(paletrix::to_double({c.significand, 0, negative}, mode), negative ? -magnitude : magnitude);
+        }
+    }
+}
 
 struct Rounded {
     bool decided;
