@@ -627,7 +627,7 @@ struct HardCase {
     const char *family;
 };
 const HardCase kHardCases[] = {
-#include "hard_cases.h"
+#include "hard_cases.inc"
 };
 
 // The search's hues, both signs, in every mode: both paths against MPFR,
