@@ -2,7 +2,7 @@
 // 64th bit of a rounding boundary (a 64-bit value for the directed modes,
 // a midpoint between two for round to nearest), and prints them with
 // records for ClrHSIToRgb built so that one unit of the 64-bit value shows
-// in a byte. Deterministic; about a quarter of an hour.
+// in a byte. Deterministic; about five minutes.
 //     find_hard_cases tests/oracle/hard_cases.inc tests/hsi_hard_records.inc
 //
 // Families:
