@@ -17,7 +17,7 @@ inline constexpr ExactRecord kExactRecords[] = {
     // the cosine rounded to nearest: ...d915, where a 2^-84 bound gave ...d914
     {0x3fc01862c959f438, 0x4059000000003aba, 0x4060def666acb812, 0, 145, 200, 59},
     {0x40cd5af18b23fa52, 0x40f1e1313715b752, 0xc0ddfdd1078de9b0, 0, 0, 1, 0},
-    // the hard cases of tests/oracle/hard_cases.h
+    // the hard cases of tests/oracle/hard_cases.inc
 #include "hsi_hard_records.inc"
 };
 

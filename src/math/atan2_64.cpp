@@ -26,7 +26,7 @@
 // least 2^-9. The test suite checks against MPFR that this bound decides
 // the 64-bit rounding of every pair that the 16,777,216 colours give in
 // each rounding mode, so no slower path is needed behind this one.
-#include "math/math_constants.h"
+#include "math/derived_constants.h"
 #include "math/transcendental.h"
 
 #include <bit>

@@ -129,7 +129,7 @@ inline DoubleDouble approximate(double u, double w)
     const double abs_u = std::abs(u), abs_w = std::abs(w); // not fabs: x87 code in mingw's i686 headers
     const Reduced r = reduce(std::min(abs_u, abs_w), std::max(abs_u, abs_w));
     const Octant &o = kOctants[4 * int{std::signbit(u)} + 2 * int{abs_u > abs_w} + int{w < 0.0}];
-    const atan_table::DoubleDoubleConstant &step = atan_table::kAtanOfStep[r.step];
+    const DoubleDouble &step = atan_table::kAtanOfStep[r.step];
     // |offset| >= |atan c| (or offset 0), and |offset + sign atan c| >=
     // |t_hi| (or 0, for j = 0 without an offset): both sums are exact.
     const DoubleDouble base = dd::fast_two_sum(o.offset_hi, o.sign * step.hi);

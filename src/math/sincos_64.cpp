@@ -36,7 +36,7 @@
 // multiples of pi/2 among them) is decided from that fact alone. The
 // rounding is open only where the exact value lies within some 2^-26
 // units of the 64th bit of a boundary: about one angle in 30 million per
-// mode, apart from the families of hard cases (tests/oracle/hard_cases.h).
+// mode, apart from the families of hard cases (tests/oracle/hard_cases.inc).
 //
 // Small angles (sincos_parts.h): 1 - cos and sin / angle - 1 in the exact
 // square of the angle, each within 16 units of 2^-192 relative; where x^2/2
@@ -55,7 +55,7 @@
 // angle whose sine or cosine agrees with a 64-bit boundary to some 300
 // bits; among the 2^64 doubles the expected number of such angles is below
 // 2^-230, so this path decides every angle.
-#include "math/math_constants.h"
+#include "math/derived_constants.h"
 #include "math/sincos_parts.h"
 #include "math/transcendental.h"
 

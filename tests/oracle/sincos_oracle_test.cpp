@@ -1,6 +1,6 @@
 // sincos_64 and each of its paths against MPFR: every hue that the
 // 16,777,216 colours give in all four rounding modes, random and hard
-// angles, and the hard cases of the search (hard_cases.h); the
+// angles, and the hard cases of the search (hard_cases.inc); the
 // double-double path in front of them where its domain holds, with how
 // many colours it leaves to sincos_64 pinned.
 #include "channel_pairs.h"
@@ -193,7 +193,7 @@ struct HardCase {
     const char *family;
 };
 const HardCase kHardCases[] = {
-#include "hard_cases.h"
+#include "hard_cases.inc"
 };
 
 // The search's hues, both signs, in every mode: every path against MPFR,
