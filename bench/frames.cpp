@@ -58,20 +58,13 @@ std::function<void(Frame &)> array_call(std::vector<In> Frame::*in, std::vector<
     return [in, out, proc](Frame &f) { proc((f.*in).data(), (f.*out).data(), kPixels); };
 }
 
-RgbColor colour(std::uint32_t red, std::uint32_t green, std::uint32_t blue)
-{
-    return {static_cast<unsigned char>(red), static_cast<unsigned char>(green), static_cast<unsigned char>(blue)};
-}
-
 // Red across, green down, blue along the diagonal: neighbours alike.
 std::vector<RgbColor> gradient_frame()
 {
     std::vector<RgbColor> pixels;
     for (std::size_t y = 0; y < kHeight; ++y)
         for (std::size_t x = 0; x < kWidth; ++x)
-            pixels.push_back(colour(static_cast<std::uint32_t>(x * 256 / kWidth),
-                                    static_cast<std::uint32_t>(y * 256 / kHeight),
-                                    static_cast<std::uint32_t>(255 - (x + y) % 256)));
+            pixels.push_back(colour(x * 256 / kWidth, y * 256 / kHeight, 255 - (x + y) % 256));
     return pixels;
 }
 

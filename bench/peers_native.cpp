@@ -17,13 +17,17 @@ namespace {
 
 #if defined(PALETRIX_BENCH_MAGICK)
 // Quantum is 16-bit here: a channel byte times 257 spans its range.
+template <auto Convert>
+void magick_from_rgb(const RgbColor *in, HsiColor *out)
+{
+    Convert(static_cast<Quantum>(in->red * 257), static_cast<Quantum>(in->green * 257),
+            static_cast<Quantum>(in->blue * 257), &out->hue, &out->saturation, &out->intensity);
+}
+
 void add_magick(std::vector<Subject> &subjects)
 {
     subjects.push_back({"MagickCore ConvertRGBToHSB", Role::kPeer, "ClrRgbToHsb",
-                        over<RgbColor, HsiColor>(&Inputs::rgb, [](const RgbColor *in, HsiColor *out) {
-        ConvertRGBToHSB(static_cast<Quantum>(in->red * 257), static_cast<Quantum>(in->green * 257),
-                        static_cast<Quantum>(in->blue * 257), &out->hue, &out->saturation, &out->intensity);
-    })});
+                        over<RgbColor, HsiColor>(&Inputs::rgb, magick_from_rgb<ConvertRGBToHSB>)});
     subjects.push_back({"MagickCore ConvertHSBToRGB", Role::kPeer, "ClrHsbToRgb",
                         over<HsbColor, HsbColor>(&Inputs::hsb, [](const HsbColor *in, HsbColor *out) {
         Quantum r, g, b;
@@ -31,10 +35,7 @@ void add_magick(std::vector<Subject> &subjects)
         *out = {r, g, b};
     })});
     subjects.push_back({"MagickCore ConvertRGBToHSI", Role::kPeer, "ClrRgbToHSI",
-                        over<RgbColor, HsiColor>(&Inputs::rgb, [](const RgbColor *in, HsiColor *out) {
-        ConvertRGBToHSI(static_cast<Quantum>(in->red * 257), static_cast<Quantum>(in->green * 257),
-                        static_cast<Quantum>(in->blue * 257), &out->hue, &out->saturation, &out->intensity);
-    })});
+                        over<RgbColor, HsiColor>(&Inputs::rgb, magick_from_rgb<ConvertRGBToHSI>)});
     subjects.push_back({"MagickCore ConvertHSIToRGB", Role::kPeer, "ClrHSIToRgb",
                         over<HsiColor, HsbColor>(&Inputs::hsi, [](const HsiColor *in, HsbColor *out) {
         Quantum r, g, b;

@@ -33,11 +33,6 @@ Inputs make_inputs(const char *name, const std::vector<RgbColor> &colours, const
     return in;
 }
 
-RgbColor colour(int red, int green, int blue)
-{
-    return {static_cast<unsigned char>(red), static_cast<unsigned char>(green), static_cast<unsigned char>(blue)};
-}
-
 } // namespace
 
 std::vector<RgbColor> random_colours(std::size_t count)
@@ -105,15 +100,14 @@ std::vector<HsiColor> axes_records(const Paletrix &p, int mode)
     std::vector<HsiColor> all;
     const int saved = std::fegetround();
     std::fesetround(mode);
-    for (int r = 0; r < 256; ++r)
-        for (int g = 0; g < 256; ++g)
-            for (int b = 0; b < 256; ++b)
-                if ((g == b && r != g) || (2 * r == g + b && b > g)) {
-                    const RgbColor c = colour(r, g, b);
-                    HsiColor hsi;
-                    p.rgb_to_hsi(&c, &hsi);
-                    all.push_back(hsi);
-                }
+    for_every_colour(0, 1, [&](const RgbColor &c) {
+        const int r = c.red, g = c.green, b = c.blue;
+        if ((g == b && r != g) || (2 * r == g + b && b > g)) {
+            HsiColor hsi;
+            p.rgb_to_hsi(&c, &hsi);
+            all.push_back(hsi);
+        }
+    });
     std::fesetround(saved);
     std::vector<HsiColor> picked;
     for (std::size_t k = 0; k < kInputs; ++k)

@@ -57,6 +57,13 @@ struct LoadedLibraries {
     FloorFsincosProc part_fast_scaled_sincos;
 };
 
+// A colour of three channels 0..255, of whatever integer type.
+template <typename Channel>
+RgbColor colour(Channel red, Channel green, Channel blue)
+{
+    return {static_cast<unsigned char>(red), static_cast<unsigned char>(green), static_cast<unsigned char>(blue)};
+}
+
 // `count` random colours, the same each run.
 std::vector<RgbColor> random_colours(std::size_t count);
 

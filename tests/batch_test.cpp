@@ -5,6 +5,7 @@
 // forms in every layout.
 #include "batch_under_test.h"
 #include "conversions.h"
+#include "every_colour.h"
 #include "fp_control.h"
 #include "library_under_test.h"
 #include "test_support.h"
@@ -127,22 +128,19 @@ std::string sweep(const PaletrixBatch &b, int mode, int first_red, int step)
 {
     const SavedFpControls saved;
     enter_host_state(mode);
-    Bytes rgb(3 * 65536);
     for (int red = first_red; red < 256; red += step) {
-        for (std::size_t k = 0; k < 65536; ++k) {
-            rgb[3 * k] = static_cast<unsigned char>(red);
-            rgb[3 * k + 1] = static_cast<unsigned char>(k >> 8);
-            rgb[3 * k + 2] = static_cast<unsigned char>(k);
-        }
+        Bytes rgb;
+        for_every_colour(red, 256, [&rgb](const RgbColor &c) { rgb.insert(rgb.end(), {c.red, c.green, c.blue}); });
+        const std::size_t count = rgb.size() / 3;
         for (const Model &m : kModels) {
             const Bytes expected = single_forward(m, rgb);
             Bytes records(expected.size(), 0xA5);
-            m.array_forward(b, rgb.data(), records.data(), 65536);
+            m.array_forward(b, rgb.data(), records.data(), count);
             std::string failure = first_difference(records, expected, m.record_size, rgb, 3);
             if (failure.empty()) {
                 const Bytes expected_back = single_back(m, expected);
                 Bytes back(rgb.size(), 0xA5);
-                m.array_back(b, expected.data(), back.data(), 65536);
+                m.array_back(b, expected.data(), back.data(), count);
                 failure = first_difference(back, expected_back, 3, expected, m.record_size);
             }
             if (!failure.empty())
@@ -290,38 +288,6 @@ Bytes sample_colours(std::size_t count)
     return rgb;
 }
 
-// What hosts set beside their rounding mode (as in float_env_test.cpp):
-// traps, flushing, the x87's precision. Modes as the library numbers them:
-// 0 to nearest, 1 downward, 2 upward, 3 toward zero.
-struct HostControls {
-    const char *name;
-    FpControls controls;
-};
-
-std::vector<HostControls> hosts_in(std::uint32_t mode)
-{
-#if defined(__x86_64__) || defined(__i386__)
-    const auto x87 = [mode](std::uint32_t word) { return static_cast<std::uint16_t>((word & ~0x0C00u) | mode << 10); };
-    const auto sse = [mode](std::uint32_t word) { return (word & ~0x6000u) | mode << 13; };
-    constexpr std::uint32_t kFtzDaz = 0x8040;
-    return {
-        {"defaults", {x87(0x027F), sse(0x1F80)}},
-        {"x87 at 24 bits", {x87(0x007F), sse(0x1F80)}},
-        {"FTZ and DAZ", {x87(0x037F), sse(0x1F80 | kFtzDaz)}},
-        {"Pascal's masks", {x87(0x1372), sse(0x1900)}},
-        {"every exception unmasked, FTZ and DAZ", {x87(0x0240), sse(kFtzDaz)}},
-    };
-#elif defined(__aarch64__)
-    constexpr std::uint64_t kRMode[4] = {0, 2, 1, 3};
-    const std::uint64_t base = kRMode[mode] << 22;
-    return {
-        {"defaults", {base}},
-        {"FZ and default NaN", {base | std::uint64_t{3} << 24}},
-        {"every trap enabled, FZ", {base | 0x9F00 | std::uint64_t{1} << 24}},
-    };
-#endif
-}
-
 // Under each host's controls, every array function gives what the single
 // calls give there, and leaves the controls as it found them (on x86 with
 // no x87 exception pending: the fwait after the call would trap).
@@ -335,7 +301,7 @@ TEST_P(Batch, ArraysTakeTheCallersRoundingModeAndLeaveEveryControlAsItWas)
         const Bytes records = special_records(m);
         const std::size_t colour_count = colours.size() / 3, record_count = records.size() / m.record_size;
         for (std::uint32_t mode = 0; mode < 4; ++mode)
-            for (const HostControls &host : hosts_in(mode)) {
+            for (const Host &host : hosts_in(mode)) {
                 SCOPED_TRACE(::testing::Message() << m.name << ", mode " << mode << ", " << host.name);
                 const SavedFpControls saved;
                 set_fp_controls(host.controls);
@@ -344,16 +310,10 @@ TEST_P(Batch, ArraysTakeTheCallersRoundingModeAndLeaveEveryControlAsItWas)
                 set_fp_controls(host.controls);
                 const FpControls before = fp_controls();
                 m.array_forward(batch_, colours.data(), there.data(), colour_count);
-#if defined(__x86_64__) || defined(__i386__)
-                __asm__ volatile("fwait");
-#endif
-                EXPECT_TRUE(fp_controls() == before) << "there";
+                EXPECT_TRUE(fp_controls_after_call() == before) << "there";
                 set_fp_controls(host.controls);
                 m.array_back(batch_, records.data(), back.data(), record_count);
-#if defined(__x86_64__) || defined(__i386__)
-                __asm__ volatile("fwait");
-#endif
-                EXPECT_TRUE(fp_controls() == before) << "back";
+                EXPECT_TRUE(fp_controls_after_call() == before) << "back";
                 EXPECT_EQ(first_difference(there, expected_there, m.record_size, colours, 3), "");
                 EXPECT_EQ(first_difference(back, expected_back, 3, records, m.record_size), "");
             }

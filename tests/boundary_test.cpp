@@ -1,6 +1,6 @@
 // The DLL's boundary as a Windows host meets it: what resolves, who removes
-// the arguments, the module entry as the loader calls it, and loading and
-// unloading with host threads coming and going.
+// the arguments, and loading and unloading with host threads coming and
+// going (the module entry's answers: dllmain_test.cpp).
 #include "conversions.h"
 #include "dll_copy.h"
 #include "library_under_test.h"
@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -53,32 +52,6 @@ TEST(Boundary, CallerRemovesTheArguments)
     }
 }
 #endif // 64-bit Windows has one calling convention, with no arguments on the stack to remove
-
-using ModuleEntry = BOOL(WINAPI *)(HINSTANCE, DWORD, LPVOID);
-
-ModuleEntry entry_point(HMODULE module)
-{
-    const auto *base = reinterpret_cast<const unsigned char *>(module);
-    const auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
-    const auto *nt = reinterpret_cast<const IMAGE_NT_HEADERS *>(base + dos->e_lfanew);
-    const void *address = base + nt->OptionalHeader.AddressOfEntryPoint;
-    ModuleEntry entry;
-    std::memcpy(&entry, &address, sizeof entry);
-    return entry;
-}
-
-// The loader's own calls (process and thread notifications) happen in the
-// test below; here the entry is called as the loader calls it, with the
-// notifications a loaded module can get again and an undefined code.
-TEST(Boundary, ModuleEntryAnswersTrue)
-{
-    paletrix();
-    const HMODULE module = GetModuleHandleA("paletrix.dll");
-    ASSERT_NE(module, nullptr);
-    const ModuleEntry entry = entry_point(module);
-    for (DWORD reason : {DWORD{DLL_THREAD_ATTACH}, DWORD{DLL_THREAD_DETACH}, DWORD{4}, DWORD{0x7FFFFFFF}})
-        EXPECT_EQ(entry(module, reason, nullptr), TRUE) << "reason " << reason;
-}
 
 TEST(Boundary, LoadsAndUnloadsRepeatedlyWhileThreadsComeAndGo)
 {

@@ -12,6 +12,8 @@ struct AllOutputs {
     RgbColor from_hsb, from_yiq, from_hsi;
 };
 
+constexpr long long kEveryColourCount = 1 << 24;
+
 // Calls visit(colour) for the colours whose red is first_red,
 // first_red + red_step, ... below 256, with every green and blue.
 template <typename Visit>

@@ -4,6 +4,8 @@
 #define PALETRIX_TESTS_FP_CONTROL_H
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -67,6 +69,16 @@ inline void set_fp_controls(const FpControls &controls)
 #  error "no floating-point control access for this target"
 #endif
 
+// The control words after a call: on x86 an x87 instruction first, which
+// traps if the call left an unmasked exception pending.
+inline FpControls fp_controls_after_call()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __asm__ volatile("fwait");
+#endif
+    return fp_controls();
+}
+
 // The thread's control words, saved on construction and put back on
 // destruction.
 class SavedFpControls {
@@ -79,5 +91,105 @@ public:
 private:
     FpControls saved_;
 };
+
+// Rounding modes as the library numbers them: 0 to nearest, 1 downward,
+// 2 upward, 3 toward zero.
+inline constexpr std::uint32_t kDownward = 1;
+
+#if defined(__x86_64__) || defined(__i386__)
+
+inline std::uint16_t with_x87_rounding(std::uint32_t x87, std::uint32_t rounding)
+{
+    return static_cast<std::uint16_t>((x87 & ~0x0C00u) | (rounding << 10));
+}
+
+inline std::uint32_t with_sse_rounding(std::uint32_t sse, std::uint32_t rounding)
+{
+    return (sse & ~0x6000u) | (rounding << 13);
+}
+
+// Both units in the mode, x87 at 53 bits, every exception masked, no
+// flushing.
+inline FpControls defaults(std::uint32_t rounding)
+{
+    return {with_x87_rounding(0x027F, rounding), with_sse_rounding(0x1F80, rounding)};
+}
+
+inline constexpr std::uint32_t kFtz = 0x8000, kDaz = 0x0040;
+
+struct Flush {
+    const char *name;
+    std::uint32_t sse_bits;
+};
+inline const Flush kFlushes[] = {{"FTZ", kFtz}, {"DAZ", kDaz}, {"FTZ and DAZ", kFtz | kDaz}};
+
+inline FpControls flushing(const FpControls &base, const Flush &flush) { return {base.x87, base.sse | flush.sse_bits}; }
+
+#elif defined(__aarch64__)
+
+inline FpControls defaults(std::uint32_t rounding)
+{
+    constexpr std::uint64_t kRMode[4] = {0, 2, 1, 3}; // nearest, down, up, toward zero
+    return {kRMode[rounding] << 22};
+}
+
+inline constexpr std::uint64_t kFz = std::uint64_t{1} << 24, kDefaultNaN = std::uint64_t{1} << 25;
+// IOE, DZE, OFE, UFE, IXE, IDE: no core need trap, but results must not
+// depend on one that does.
+inline constexpr std::uint64_t kEveryTrap = 0x9F00;
+
+struct Flush {
+    const char *name;
+    std::uint64_t fpcr_bits;
+};
+inline const Flush kFlushes[] = {{"FZ", kFz}};
+
+inline FpControls flushing(const FpControls &base, const Flush &flush) { return {base.fpcr | flush.fpcr_bits}; }
+
+#endif
+
+struct Host {
+    std::string name;
+    FpControls controls;
+};
+
+// What hosts set beside their rounding mode, the defaults first.
+inline std::vector<Host> hosts_in(std::uint32_t rounding)
+{
+    const FpControls d = defaults(rounding);
+    std::vector<Host> hosts = {{"defaults", d}};
+    for (const Flush &flush : kFlushes)
+        hosts.push_back({flush.name, flushing(d, flush)});
+#if defined(__x86_64__) || defined(__i386__)
+    hosts.push_back({"x87 at 24 bits", {static_cast<std::uint16_t>(d.x87 & ~0x0300u), d.sse}});
+    hosts.push_back({"x87 at 64 bits", {static_cast<std::uint16_t>(d.x87 | 0x0300u), d.sse}});
+    hosts.push_back({"x87 at 64 bits, FTZ and DAZ", {static_cast<std::uint16_t>(d.x87 | 0x0300u), d.sse | kFtz | kDaz}});
+    for (std::uint32_t other = 0; other < 4; ++other) {
+        if (other == rounding)
+            continue;
+#  if defined(__i386__)
+        // The x87's mode is the caller's; MXCSR's is not.
+        hosts.push_back({"MXCSR rounding " + std::to_string(other), {d.x87, with_sse_rounding(d.sse, other)}});
+#  else
+        hosts.push_back({"x87 rounding " + std::to_string(other), {with_x87_rounding(d.x87, other), d.sse}});
+#  endif
+    }
+    // Only MXCSR's precision exception unmasked, the x87 at its defaults:
+    // a call that probes MXCSR without reading it must not raise it.
+    hosts.push_back({"MXCSR precision unmasked", {d.x87, d.sse & ~0x1000u}});
+    // Pascal and Delphi start with invalid, divide-by-zero and overflow
+    // unmasked.
+    hosts.push_back({"Pascal's masks", {with_x87_rounding(0x1372, rounding), with_sse_rounding(0x1900, rounding)}});
+    hosts.push_back({"every exception unmasked, FTZ and DAZ",
+                     {static_cast<std::uint16_t>(d.x87 & ~0x3Fu), (d.sse & ~0x1F80u) | kFtz | kDaz}});
+#else
+    hosts.push_back({"default NaN", {d.fpcr | kDefaultNaN}});
+    hosts.push_back({"FZ and default NaN", {d.fpcr | kFz | kDefaultNaN}});
+    hosts.push_back({"every trap enabled", {d.fpcr | kEveryTrap}});
+    hosts.push_back({"every trap enabled, FZ", {d.fpcr | kEveryTrap | kFz}});
+    hosts.push_back({"every trap enabled, FZ and default NaN", {d.fpcr | kEveryTrap | kFz | kDefaultNaN}});
+#endif
+    return hosts;
+}
 
 #endif

@@ -2,8 +2,10 @@
 // hue against a step-by-step model of the rules, and the exhaustive round
 // trip over every colour. PALETRIX_FULL_SWEEPS=1 adds every 16-bit
 // (saturation, brightness) pair at a list of hues (minutes).
+#include "every_colour.h"
 #include "hsb_model.h"
 #include "library_under_test.h"
+#include "model_calls.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -20,38 +22,7 @@
 
 namespace {
 
-struct Hsb {
-    int hue, saturation, brightness;
-    bool operator==(const Hsb &) const = default;
-};
-std::ostream &operator<<(std::ostream &os, const Hsb &c)
-{
-    return os << "hsb(" << c.hue << ", " << c.saturation << ", " << c.brightness << ")";
-}
-
-Hsb to_hsb(const Rgb &c)
-{
-    const RgbColor in = to_record(c);
-    HsbColor out;
-    paletrix().rgb_to_hsb(&in, &out);
-    return {out.hue, out.saturation, out.brightness};
-}
-
-Rgb to_rgb(const Hsb &c)
-{
-    const HsbColor in = {static_cast<unsigned short>(c.hue), static_cast<unsigned short>(c.saturation),
-                         static_cast<unsigned short>(c.brightness)};
-    RgbColor out;
-    paletrix().hsb_to_rgb(&in, &out);
-    return from_record(out);
-}
-
-struct ForwardCase {
-    Rgb in;
-    Hsb out;
-};
-
-const ForwardCase kForward[] = {
+const ForwardCase<Hsb> kForward[] = {
     // primaries and secondaries
     {{255, 0, 0}, {0, 255, 255}},     {{255, 255, 0}, {60, 255, 255}},
     {{0, 255, 0}, {120, 255, 255}},   {{0, 255, 255}, {180, 255, 255}},
@@ -76,7 +47,7 @@ const ForwardCase kForward[] = {
 
 TEST(RgbToHsb, PublishedValues)
 {
-    for (const ForwardCase &c : kForward)
+    for (const ForwardCase<Hsb> &c : kForward)
         EXPECT_EQ(to_hsb(c.in), c.out) << c.in;
 }
 
@@ -86,12 +57,7 @@ TEST(RgbToHsb, EveryGreyHasNoHue)
         EXPECT_EQ(to_hsb({v, v, v}), (Hsb{HUE_UNDEFINED, 0, v}));
 }
 
-struct BackCase {
-    Hsb in;
-    Rgb out;
-};
-
-const BackCase kBack[] = {
+const BackCase<Hsb> kBack[] = {
     {{0, 255, 255}, {255, 0, 0}},     {{60, 255, 255}, {255, 255, 0}},
     {{120, 255, 255}, {0, 255, 0}},   {{180, 255, 255}, {0, 255, 255}},
     {{240, 255, 255}, {0, 0, 255}},   {{300, 255, 255}, {255, 0, 255}},
@@ -122,35 +88,29 @@ const BackCase kBack[] = {
 
 TEST(HsbToRgb, PublishedValues)
 {
-    for (const BackCase &c : kBack)
-        EXPECT_EQ(to_rgb(c.in), c.out) << c.in;
+    for (const BackCase<Hsb> &c : kBack)
+        EXPECT_EQ(from_hsb(c.in), c.out) << c.in;
 }
 
 TEST(HsbToRgb, BrightnessZeroIsBlackAtEveryHueAndSaturation)
 {
     for (int hue = 0; hue < 65536; hue += 7)
         for (int saturation : {1, 128, 255, 256, 65535})
-            ASSERT_EQ(to_rgb({hue, saturation, 0}), (Rgb{0, 0, 0})) << hue << ", " << saturation;
+            ASSERT_EQ(from_hsb({hue, saturation, 0}), (Rgb{0, 0, 0})) << hue << ", " << saturation;
 }
 
 TEST(RgbToHsb, EveryColourFollowsTheModel)
 {
     const Paletrix &lib = paletrix();
     long long differ = 0;
-    for (int r = 0; r < 256; ++r) {
-        for (int g = 0; g < 256; ++g) {
-            for (int b = 0; b < 256; ++b) {
-                const RgbColor in = to_record({r, g, b});
-                HsbColor out;
-                lib.rgb_to_hsb(&in, &out);
-                const HsbColor expected = hsb_forward_model(r, g, b);
-                if (std::memcmp(&out, &expected, sizeof out) != 0 && ++differ <= 5)
-                    ADD_FAILURE() << Rgb{r, g, b} << " gives hsb(" << out.hue << ", " << out.saturation << ", "
-                                  << out.brightness << "), the model hsb(" << expected.hue << ", "
-                                  << expected.saturation << ", " << expected.brightness << ")";
-            }
-        }
-    }
+    for_every_colour(0, 1, [&](const RgbColor &in) {
+        HsbColor out;
+        lib.rgb_to_hsb(&in, &out);
+        const HsbColor expected = hsb_forward_model(in.red, in.green, in.blue);
+        if (std::memcmp(&out, &expected, sizeof out) != 0 && ++differ <= 5)
+            ADD_FAILURE() << from_record(in) << " gives " << Hsb{out.hue, out.saturation, out.brightness}
+                          << ", the model " << Hsb{expected.hue, expected.saturation, expected.brightness};
+    });
     EXPECT_EQ(differ, 0);
 }
 
@@ -249,58 +209,50 @@ bool hue_is_limited(const Rgb &c)
 TEST(HsbRoundTrip, EveryColour)
 {
     const Paletrix &lib = paletrix();
-    long long unchanged = 0, limited = 0, invariant_failures = 0;
-    std::map<std::tuple<bool, int>, long long> middle_moved; // (limited, delta) -> colours
+    long long invariant_failures = 0;
+    // (limited, the middle channel's move) -> colours; 0: none moved
+    std::map<std::tuple<bool, int>, long long> moves;
 
-    for (int r = 0; r < 256; ++r) {
-        for (int g = 0; g < 256; ++g) {
-            for (int b = 0; b < 256; ++b) {
-                const RgbColor in = {static_cast<unsigned char>(r), static_cast<unsigned char>(g),
-                                     static_cast<unsigned char>(b)};
-                HsbColor hsb;
-                RgbColor back;
-                lib.rgb_to_hsb(&in, &hsb);
-                lib.hsb_to_rgb(&hsb, &back);
+    for_every_colour(0, 1, [&](const RgbColor &in) {
+        HsbColor hsb;
+        RgbColor back;
+        lib.rgb_to_hsb(&in, &hsb);
+        lib.hsb_to_rgb(&hsb, &back);
 
-                const int max = std::max({r, g, b}), min = std::min({r, g, b});
-                const bool grey = max == min;
-                const bool lim = hue_is_limited({r, g, b});
-                limited += lim;
-                if (hsb.brightness != max || (hsb.saturation == 0) != grey ||
-                    (hsb.hue == HUE_UNDEFINED) != grey || (!grey && hsb.hue > 359) ||
-                    (lim && hsb.hue != 359))
-                    ++invariant_failures;
+        const Rgb c = from_record(in);
+        const int max = std::max({c.red, c.green, c.blue}), min = std::min({c.red, c.green, c.blue});
+        const bool grey = max == min;
+        const bool lim = hue_is_limited(c);
+        if (hsb.brightness != max || (hsb.saturation == 0) != grey || (hsb.hue == HUE_UNDEFINED) != grey ||
+            (!grey && hsb.hue > 359) || (lim && hsb.hue != 359))
+            ++invariant_failures;
 
-                const int in_channels[3] = {r, g, b};
-                const int back_channels[3] = {back.red, back.green, back.blue};
-                int moved = 0, delta = 0;
-                for (int k = 0; k < 3; ++k) {
-                    if (back_channels[k] != in_channels[k]) {
-                        ++moved;
-                        delta = back_channels[k] - in_channels[k];
-                        if (in_channels[k] == max || in_channels[k] == min)
-                            moved = 99; // an extreme channel moved
-                    }
-                }
-                if (moved == 0)
-                    ++unchanged;
-                else if (moved == 1)
-                    ++middle_moved[{lim, delta}];
-                else
-                    ADD_FAILURE() << "extreme or several channels moved for " << Rgb{r, g, b};
+        const int in_channels[3] = {c.red, c.green, c.blue};
+        const int back_channels[3] = {back.red, back.green, back.blue};
+        int moved = 0, delta = 0;
+        for (int k = 0; k < 3; ++k) {
+            if (back_channels[k] != in_channels[k]) {
+                ++moved;
+                delta = back_channels[k] - in_channels[k];
+                if (in_channels[k] == max || in_channels[k] == min)
+                    moved = 99; // an extreme channel moved
             }
         }
-    }
+        if (moved <= 1)
+            ++moves[{lim, delta}];
+        else
+            ADD_FAILURE() << "extreme or several channels moved for " << c;
+    });
 
     EXPECT_EQ(invariant_failures, 0);
-    EXPECT_EQ(limited, 9452);
-    EXPECT_EQ(unchanged, 9247876);
-    const std::map<std::tuple<bool, int>, long long> expected = {
+    // The colours whose hue is limited (9452) all move; the rest of the
+    // colours come back unchanged.
+    const std::map<std::tuple<bool, int>, long long> moved = {
         {{false, +1}, 3545220}, {{false, -1}, 3535904},
         {{false, +2}, 219450},  {{false, -2}, 219314},
         {{true, +1}, 3751},     {{true, +2}, 4666},     {{true, +3}, 1035},
     };
-    EXPECT_EQ(middle_moved, expected);
+    EXPECT_EQ(moves, with_rest(moved, {false, 0}, kEveryColourCount));
 }
 
 } // namespace

@@ -3,45 +3,23 @@
 #include "every_colour.h"
 #include "hsi_exact_records.h"
 #include "library_under_test.h"
+#include "model_calls.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 
 namespace {
-
-struct Hsi {
-    double hue, saturation, intensity;
-};
-
-Hsi to_hsi(const Rgb &c)
-{
-    const RgbColor in = to_record(c);
-    HsiColor out;
-    paletrix().rgb_to_hsi(&in, &out);
-    return {out.hue, out.saturation, out.intensity};
-}
-
-Rgb to_rgb(const Hsi &c)
-{
-    const HsiColor in = {c.hue, c.saturation, c.intensity};
-    RgbColor out;
-    paletrix().hsi_to_rgb(&in, &out);
-    return from_record(out);
-}
 
 const double kGreyHue = std::bit_cast<double>(std::uint64_t{0xFFF8000000000000});
 const double kPi = 3.141592653589793;
 const double kHalfPi = 1.5707963267948966;
 
-struct ForwardCase {
-    Rgb in;
-    Hsi out;
-};
-
-const ForwardCase kForward[] = {
+const ForwardCase<HsiColor> kForward[] = {
     {{1, 2, 0}, {0.0, 1.414213562373095, 1.0}},
     {{1, 0, 2}, {kPi, 1.414213562373095, 1.0}},
     {{1, 0, 0}, {kHalfPi, 0.8164965809277261, 0.3333333333333333}},
@@ -59,9 +37,9 @@ const ForwardCase kForward[] = {
 
 TEST(RgbToHsi, PublishedValuesBitForBit)
 {
-    for (const ForwardCase &c : kForward) {
+    for (const ForwardCase<HsiColor> &c : kForward) {
         SCOPED_TRACE(::testing::Message() << c.in);
-        const Hsi out = to_hsi(c.in);
+        const HsiColor out = to_hsi(c.in);
         EXPECT_SAME_DOUBLE(out.hue, c.out.hue);
         EXPECT_SAME_DOUBLE(out.saturation, c.out.saturation);
         EXPECT_SAME_DOUBLE(out.intensity, c.out.intensity);
@@ -76,11 +54,11 @@ TEST(RgbToHsi, GreysHaveTheNaNHueAndComeBackUnchanged)
 {
     for (int v = 0; v < 256; ++v) {
         SCOPED_TRACE(v);
-        const Hsi out = to_hsi({v, v, v});
+        const HsiColor out = to_hsi({v, v, v});
         EXPECT_SAME_DOUBLE(out.hue, kGreyHue);
         EXPECT_SAME_DOUBLE(out.saturation, 0.0);
         EXPECT_SAME_DOUBLE(out.intensity, static_cast<double>(v));
-        EXPECT_EQ(to_rgb(out), (Rgb{v, v, v}));
+        EXPECT_EQ(from_hsi(out), (Rgb{v, v, v}));
     }
 }
 
@@ -90,7 +68,7 @@ TEST(RgbToHsi, FollowsTheCallersRoundingMode)
 {
     const struct {
         Rgb in;
-        Hsi by_mode[4];
+        HsiColor by_mode[4];
     } cases[] = {
         {{255, 0, 0},
          {{1.5707963267948966, 208.20662813657015, 85}, {1.5707963267948966, 208.20662813657012, 85},
@@ -123,7 +101,7 @@ TEST(RgbToHsi, FollowsTheCallersRoundingMode)
     for (const auto &c : cases) {
         for (int m = 0; m < 4; ++m) {
             SCOPED_TRACE(::testing::Message() << kRoundingModes[m].name << " " << c.in);
-            Hsi out;
+            HsiColor out;
             {
                 const RoundingMode mode(kRoundingModes[m].mode);
                 out = to_hsi(c.in);
@@ -195,19 +173,14 @@ TEST(HsiRoundTrip, PublishedColours)
         {{1, 0, 0}, {1, 0, 0}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(to_rgb(to_hsi(c.in)), c.back) << c.in;
+        EXPECT_EQ(from_hsi(to_hsi(c.in)), c.back) << c.in;
 }
-
-struct BackCase {
-    Hsi in;
-    Rgb out;
-};
 
 const double k2To63 = 9223372036854775808.0;
 const double kBelow2To63 = 9223372036854775e3; // the largest double below 2^63
 
 // Inputs that no colour produces.
-const BackCase kUnproduced[] = {
+const BackCase<HsiColor> kUnproduced[] = {
     // no hue: the grey of the intensity, whatever the saturation
     {{32767.0, 50.0, 100.0}, {100, 100, 100}},
     {{32767.0, -50.0, 100.0}, {100, 100, 100}},
@@ -254,8 +227,8 @@ const BackCase kUnproduced[] = {
 
 TEST(HsiToRgb, InputsNoColourProduces)
 {
-    for (const BackCase &c : kUnproduced)
-        EXPECT_EQ(to_rgb(c.in), c.out) << describe(c.in.hue) << ", " << describe(c.in.saturation)
+    for (const BackCase<HsiColor> &c : kUnproduced)
+        EXPECT_EQ(from_hsi(c.in), c.out) << describe(c.in.hue) << ", " << describe(c.in.saturation)
                                        << ", " << describe(c.in.intensity);
 }
 
@@ -264,75 +237,45 @@ TEST(HsiToRgb, OneUnitOfTheSineOrCosineShows)
 {
     for (const ExactRecord &c : kExactRecords) {
         const RoundingMode mode(kRoundingModes[c.mode].mode);
-        const Rgb got = to_rgb({std::bit_cast<double>(c.hue), std::bit_cast<double>(c.saturation),
+        const Rgb got = from_hsi({std::bit_cast<double>(c.hue), std::bit_cast<double>(c.saturation),
                                 std::bit_cast<double>(c.intensity)});
         EXPECT_EQ(got, (Rgb{c.red, c.green, c.blue}))
             << kRoundingModes[c.mode].name << " hue " << describe(std::bit_cast<double>(c.hue));
     }
 }
 
-// Every colour there and back.
+// Every colour there and back: never higher, never more than 1 lower,
+// zero channels and greys kept, and how many colours each set of lowered
+// channels has.
 TEST(HsiRoundTrip, EveryColour)
 {
     const Paletrix &lib = paletrix();
-    long long by_channels_dropped[4] = {};
-    long long red = 0, green = 0, blue = 0, red_alone = 0, green_alone = 0, blue_alone = 0,
-              green_blue = 0, red_green = 0, red_blue = 0, violations = 0;
-    for (int r = 0; r < 256; ++r) {
-        for (int g = 0; g < 256; ++g) {
-            for (int b = 0; b < 256; ++b) {
-                const RgbColor in = to_record({r, g, b});
-                HsiColor hsi;
-                RgbColor back;
-                lib.rgb_to_hsi(&in, &hsi);
-                lib.hsi_to_rgb(&hsi, &back);
-                const int dr = r - back.red, dg = g - back.green, db = b - back.blue;
-                // never higher, never more than 1 lower, zero channels and greys kept
-                if (dr < 0 || dg < 0 || db < 0 || dr > 1 || dg > 1 || db > 1 ||
-                    (r == 0 && dr) || (g == 0 && dg) || (b == 0 && db) ||
-                    (r == g && g == b && (dr || dg || db))) {
-                    if (++violations < 10)
-                        ADD_FAILURE() << Rgb{r, g, b} << " came back as " << from_record(back);
-                }
-                ++by_channels_dropped[dr + dg + db];
-                red += dr;
-                green += dg;
-                blue += db;
-                red_alone += dr && !dg && !db;
-                green_alone += !dr && dg && !db;
-                blue_alone += !dr && !dg && db;
-                green_blue += !dr && dg && db;
-                red_green += dr && dg && !db;
-                red_blue += dr && !dg && db;
-            }
+    std::map<std::array<int, 3>, long long> lowered; // (red, green, blue) lower by -> colours
+    long long violations = 0;
+    for_every_colour(0, 1, [&](const RgbColor &in) {
+        HsiColor hsi;
+        RgbColor back;
+        lib.rgb_to_hsi(&in, &hsi);
+        lib.hsi_to_rgb(&hsi, &back);
+        const int r = in.red, g = in.green, b = in.blue;
+        const int dr = r - back.red, dg = g - back.green, db = b - back.blue;
+        if (dr < 0 || dg < 0 || db < 0 || dr > 1 || dg > 1 || db > 1 || (r == 0 && dr) || (g == 0 && dg) ||
+            (b == 0 && db) || (r == g && g == b && (dr || dg || db))) {
+            if (++violations < 10)
+                ADD_FAILURE() << from_record(in) << " came back as " << from_record(back);
         }
-    }
+        ++lowered[{dr, dg, db}];
+    });
     EXPECT_EQ(violations, 0);
-    EXPECT_EQ(by_channels_dropped[3], 0);
 
-    // The exact counts of the correctly rounded transcendentals, and the
-    // shares they make: about 50 % unchanged, 44 % one channel lower,
-    // 6 % two; red about 25 %, green and blue about 15 % each.
-    const struct {
-        const char *what;
-        long long count, pinned;
-    } counts[] = {
-        {"unchanged", by_channels_dropped[0], 8434235},
-        {"one channel lower", by_channels_dropped[1], 7346617},
-        {"two channels lower", by_channels_dropped[2], 996364},
-        {"red lower", red, 4266202},
-        {"green lower", green, 2528422},
-        {"blue lower", blue, 2544721},
-        {"red alone", red_alone, 4054426},
-        {"green alone", green_alone, 1632441},
-        {"blue alone", blue_alone, 1659750},
-        {"green and blue", green_blue, 784588},
-        {"red and green", red_green, 111393},
-        {"red and blue", red_blue, 100383},
+    // The exact counts of the correctly rounded transcendentals; no colour
+    // loses all three. The shares they make: about 50 % unchanged, 44 % one
+    // channel lower, 6 % two; red about 25 %, green and blue about 15 % each.
+    const std::map<std::array<int, 3>, long long> changed = {
+        {{1, 0, 0}, 4054426}, {{0, 1, 0}, 1632441}, {{0, 0, 1}, 1659750},
+        {{0, 1, 1}, 784588},  {{1, 1, 0}, 111393},  {{1, 0, 1}, 100383},
     };
-    for (const auto &c : counts) {
-        EXPECT_EQ(c.count, c.pinned) << c.what;
-    }
+    EXPECT_EQ(lowered, with_rest(changed, {0, 0, 0}, kEveryColourCount));
 }
 
 } // namespace

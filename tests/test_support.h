@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -31,6 +32,17 @@ inline RgbColor to_record(const Rgb &c)
 }
 
 inline Rgb from_record(const RgbColor &c) { return {c.red, c.green, c.blue}; }
+
+// Counts over a sweep of `total` inputs, the count of `rest` being what the
+// others leave: the pinned counts are only those that are independent.
+template <typename Key, typename Count>
+std::map<Key, Count> with_rest(std::map<Key, Count> counts, const Key &rest, Count total)
+{
+    for (const auto &entry : counts)
+        total -= entry.second;
+    counts[rest] = total;
+    return counts;
+}
 
 // Doubles are compared bit for bit: -0.0 differs from +0.0, NaNs by pattern.
 inline std::uint64_t bits(double value) { return std::bit_cast<std::uint64_t>(value); }

@@ -1,6 +1,9 @@
 // YIQ pair: published values bit for bit, greys, inputs no colour produces,
 // the caller's rounding mode, and the exhaustive round trip.
+#include "every_colour.h"
 #include "library_under_test.h"
+#include "model_calls.h"
+#include "output_digest.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -11,39 +14,20 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <tuple>
+#include <vector>
 
 namespace {
 
-struct Yiq {
-    double y, i, q;
-};
+Rgb round_trip(const Rgb &c) { return from_yiq(to_yiq(c)); }
 
-Yiq to_yiq(const Rgb &c)
-{
-    const RgbColor in = to_record(c);
-    YiqColor out;
-    paletrix().rgb_to_yiq(&in, &out);
-    return {out.y, out.i, out.q};
-}
-
-Rgb to_rgb(const Yiq &c)
-{
-    const YiqColor in = {c.y, c.i, c.q};
-    RgbColor out;
-    paletrix().yiq_to_rgb(&in, &out);
-    return from_record(out);
-}
-
-Rgb round_trip(const Rgb &c) { return to_rgb(to_yiq(c)); }
-
-struct ForwardCase {
+// A colour, its record and the colour it comes back as.
+struct PublishedCase {
     Rgb in;
-    Yiq out;
+    YiqColor out;
     Rgb back;
 };
 
-const ForwardCase kForward[] = {
+const PublishedCase kPublished[] = {
     {{0, 0, 0}, {0.0, 0.0, 0.0}, {0, 0, 0}},
     {{255, 255, 255}, {255.0, -1.4210854715202004e-14, -1.4210854715202004e-14}, {254, 255, 255}},
     {{255, 0, 0}, {76.24499999999999, 151.725, 53.805}, {254, 0, 0}},
@@ -58,13 +42,13 @@ const ForwardCase kForward[] = {
 
 TEST(RgbToYiq, PublishedValuesBitForBit)
 {
-    for (const ForwardCase &c : kForward) {
+    for (const PublishedCase &c : kPublished) {
         SCOPED_TRACE(::testing::Message() << c.in);
-        const Yiq out = to_yiq(c.in);
+        const YiqColor out = to_yiq(c.in);
         EXPECT_SAME_DOUBLE(out.y, c.out.y);
         EXPECT_SAME_DOUBLE(out.i, c.out.i);
         EXPECT_SAME_DOUBLE(out.q, c.out.q);
-        EXPECT_EQ(to_rgb(out), c.back);
+        EXPECT_EQ(from_yiq(out), c.back);
     }
 }
 
@@ -88,54 +72,48 @@ TEST(YiqRoundTrip, PublishedColours)
 // a y just below their level and lose 1 in every channel on the way back.
 TEST(YiqGreys, ValuesAndRoundTripClasses)
 {
-    const std::array<int, 9> y_below = {59, 63, 118, 126, 223, 236, 239, 249, 252};
-    const std::array<int, 7> q_positive = {33, 49, 66, 98, 132, 196, 201};
+    const std::vector<int> y_below = {59, 63, 118, 126, 223, 236, 239, 249, 252};
+    const std::vector<int> q_positive = {33, 49, 66, 98, 132, 196, 201};
     int i_zero = 0, q_zero = 0, q_negative = 0;
-    std::map<Rgb, int, bool (*)(const Rgb &, const Rgb &)> classes(
-        [](const Rgb &a, const Rgb &b) {
-            return std::tie(a.red, a.green, a.blue) < std::tie(b.red, b.green, b.blue);
-        });
+    std::vector<int> y_below_seen, q_positive_seen;
+    std::map<std::array<int, 3>, int> changes; // (red, green, blue) back minus in -> greys
     for (int v = 0; v < 256; ++v) {
         SCOPED_TRACE(v);
-        const Yiq out = to_yiq({v, v, v});
-        const bool below = std::find(y_below.begin(), y_below.end(), v) != y_below.end();
-        EXPECT_SAME_DOUBLE(out.y, below ? std::nextafter(static_cast<double>(v), 0.0) : v);
+        const YiqColor out = to_yiq({v, v, v});
+        const Rgb back = from_yiq(out);
+        const std::array<int, 3> change = {back.red - v, back.green - v, back.blue - v};
+        ++changes[change];
+        if (bits(out.y) != bits(static_cast<double>(v))) {
+            EXPECT_SAME_DOUBLE(out.y, std::nextafter(static_cast<double>(v), 0.0));
+            EXPECT_EQ(change, (std::array<int, 3>{-1, -1, -1}));
+            y_below_seen.push_back(v);
+        }
         EXPECT_FALSE(out.i > 0.0);
         i_zero += bits(out.i) == bits(0.0);
         q_zero += bits(out.q) == bits(0.0);
         q_negative += out.q < 0.0;
-        if (out.q > 0.0) {
-            EXPECT_NE(std::find(q_positive.begin(), q_positive.end(), v), q_positive.end());
-        }
-
-        const Rgb back = to_rgb(out);
-        const Rgb change = {back.red - v, back.green - v, back.blue - v};
-        ++classes[change];
-        if (below) {
-            EXPECT_EQ(change, (Rgb{-1, -1, -1}));
-        }
+        if (out.q > 0.0)
+            q_positive_seen.push_back(v);
     }
+    EXPECT_EQ(y_below_seen, y_below);
+    EXPECT_EQ(q_positive_seen, q_positive);
     EXPECT_EQ(i_zero, 52);
     EXPECT_EQ(q_zero, 96);
-    EXPECT_EQ(q_negative, 153);
-    EXPECT_EQ(classes[(Rgb{0, 0, 0})], 127);
-    EXPECT_EQ(classes[(Rgb{-1, 0, 0})], 90);
-    EXPECT_EQ(classes[(Rgb{-1, 0, -1})], 18);
-    EXPECT_EQ(classes[(Rgb{0, 0, -1})], 12);
-    EXPECT_EQ(classes[(Rgb{-1, -1, -1})], 9);
-    EXPECT_EQ(classes.size(), 5u);
+    EXPECT_EQ(q_negative, 256 - q_zero - static_cast<int>(q_positive.size()));
+    // The greys with y below their level alone lose 1 in every channel; the
+    // rest that are not listed come back unchanged.
+    const std::map<std::array<int, 3>, int> moved = {{{-1, 0, 0}, 90},
+                                                      {{-1, 0, -1}, 18},
+                                                      {{0, 0, -1}, 12},
+                                                      {{-1, -1, -1}, static_cast<int>(y_below.size())}};
+    EXPECT_EQ(changes, with_rest(moved, {0, 0, 0}, 256));
     EXPECT_EQ(round_trip({31, 31, 31}), (Rgb{31, 31, 30}));
     EXPECT_EQ(round_trip({255, 255, 255}), (Rgb{254, 255, 255}));
     EXPECT_EQ(round_trip({128, 128, 128}), (Rgb{127, 128, 127}));
 }
 
-struct BackCase {
-    Yiq in;
-    Rgb out;
-};
-
 // Inputs that no colour produces: limits, infinities, NaNs, cancellation.
-const BackCase kUnproduced[] = {
+const BackCase<YiqColor> kUnproduced[] = {
     {{255.0, 0.0, 0.0}, {255, 255, 255}},
     {{254.9999, 0.0, 0.0}, {254, 254, 254}},
     {{0.9999, 0.0, 0.0}, {0, 0, 0}},
@@ -171,8 +149,8 @@ const BackCase kUnproduced[] = {
 
 TEST(YiqToRgb, InputsNoColourProduces)
 {
-    for (const BackCase &c : kUnproduced)
-        EXPECT_EQ(to_rgb(c.in), c.out) << describe(c.in.y) << ", " << describe(c.in.i) << ", "
+    for (const BackCase<YiqColor> &c : kUnproduced)
+        EXPECT_EQ(from_yiq(c.in), c.out) << describe(c.in.y) << ", " << describe(c.in.i) << ", "
                                        << describe(c.in.q);
 }
 
@@ -184,22 +162,19 @@ TEST(YiqToRgb, InputsNoColourProduces)
 // coefficient exactly and the sum with y is exact.
 TEST(YiqToRgb, CoefficientsToTheLastBit)
 {
-    const struct {
-        Yiq in;
-        Rgb out;
-    } cases[] = {
+    const BackCase<YiqColor> cases[] = {
         {{-243.7872, 256.0, 0.0}, {1, 0, 0}},            // 0.9562 one unit lower gives red 0
         {{-243.78720000000004, 256.0, 0.0}, {0, 0, 0}},  // one unit higher gives red 1
         {{70.5552, 256.0, 0.0}, {255, 1, 0}},            // 0.2717 one unit higher gives green 0
         {{70.55519999999999, 256.0, 0.0}, {255, 0, 0}},  // one unit lower gives green 1
     };
     for (const auto &c : cases)
-        EXPECT_EQ(to_rgb(c.in), c.out) << describe(c.in.y);
+        EXPECT_EQ(from_yiq(c.in), c.out) << describe(c.in.y);
 }
 
 TEST(YiqToRgb, TruncatesInEveryRoundingMode)
 {
-    const BackCase exact[] = {
+    const BackCase<YiqColor> exact[] = {
         {{254.99999999999997, 0.0, 0.0}, {254, 254, 254}},
         {{254.9999, 0.0, 0.0}, {254, 254, 254}},
         {{127.99999999999999, 0.0, 0.0}, {127, 127, 127}},
@@ -211,8 +186,8 @@ TEST(YiqToRgb, TruncatesInEveryRoundingMode)
     };
     for (const NamedRoundingMode &m : kRoundingModes) {
         const RoundingMode mode(m.mode);
-        for (const BackCase &c : exact)
-            EXPECT_EQ(to_rgb(c.in), c.out) << m.name << ": y " << describe(c.in.y);
+        for (const BackCase<YiqColor> &c : exact)
+            EXPECT_EQ(from_yiq(c.in), c.out) << m.name << ": y " << describe(c.in.y);
     }
 }
 
@@ -226,16 +201,16 @@ TEST(RgbToYiq, FollowsTheCallersRoundingMode)
     bool some_mode_differs = false;
     for (const Rgb &c : colours) {
         SCOPED_TRACE(::testing::Message() << c);
-        Yiq got[4];
+        YiqColor got[4];
         for (int m = 0; m < 4; ++m) {
             const RoundingMode mode(kRoundingModes[m].mode);
             got[m] = to_yiq(c);
         }
-        const Yiq &nearest = got[0], &down = got[1], &up = got[2], &zero = got[3];
+        const YiqColor &nearest = got[0], &down = got[1], &up = got[2], &zero = got[3];
         EXPECT_LE(down.y, nearest.y);
         EXPECT_LE(nearest.y, up.y);
         EXPECT_SAME_DOUBLE(zero.y, down.y);
-        for (double Yiq::*field : {&Yiq::i, &Yiq::q})
+        for (double YiqColor::*field : {&YiqColor::i, &YiqColor::q})
             some_mode_differs |= bits(down.*field) != bits(nearest.*field) ||
                                  bits(up.*field) != bits(nearest.*field);
     }
@@ -247,36 +222,28 @@ TEST(RgbToYiq, FollowsTheCallersRoundingMode)
 // records per mode, pinned from a scalar evaluation.
 TEST(RgbToYiq, EveryColourInEveryRoundingMode)
 {
-    const std::uint64_t kPinned[4] = {0x21369a37ef50d0fdu, 0x68c53be5a3d1d550u, 0x68d68dbf23160bb2u,
-                                      0x4ccb31e5a485c345u};
+    const std::uint64_t kPinned[4] = {0x0ca9c0fa671bf33cu, 0xfa8e44517dc7385fu, 0xa1e20ec7f2fe224bu,
+                                      0xfa1722429ba2ea20u};
     const Paletrix &lib = paletrix();
     for (int m = 0; m < 4; ++m) {
         SCOPED_TRACE(kRoundingModes[m].name);
         const RoundingMode mode(kRoundingModes[m].mode);
-        std::uint64_t digest = 0xCBF29CE484222325u;
+        Digest digest;
         long long differ = 0;
-        for (int r = 0; r < 256; ++r) {
-            for (int g = 0; g < 256; ++g) {
-                for (int b = 0; b < 256; ++b) {
-                    const RgbColor in = to_record({r, g, b});
-                    YiqColor out;
-                    lib.rgb_to_yiq(&in, &out);
-                    const double red = r, green = g, blue = b;
-                    const YiqColor expected = {(red * 0.299 + blue * 0.114) + green * 0.587,
-                                               (red * 0.595 - green * 0.274) - blue * 0.321,
-                                               (red * 0.211 - green * 0.522) + blue * 0.311};
-                    if (std::memcmp(&out, &expected, sizeof out) != 0 && ++differ <= 5)
-                        ADD_FAILURE() << Rgb{r, g, b} << ": " << describe(out.y) << ", " << describe(out.i)
-                                      << ", " << describe(out.q);
-                    unsigned char bytes[sizeof out];
-                    std::memcpy(bytes, &out, sizeof out);
-                    for (const unsigned char byte : bytes)
-                        digest = (digest ^ byte) * 0x100000001B3u;
-                }
-            }
-        }
+        for_every_colour(0, 1, [&](const RgbColor &in) {
+            YiqColor out;
+            lib.rgb_to_yiq(&in, &out);
+            const double red = in.red, green = in.green, blue = in.blue;
+            const YiqColor expected = {(red * 0.299 + blue * 0.114) + green * 0.587,
+                                       (red * 0.595 - green * 0.274) - blue * 0.321,
+                                       (red * 0.211 - green * 0.522) + blue * 0.311};
+            if (std::memcmp(&out, &expected, sizeof out) != 0 && ++differ <= 5)
+                ADD_FAILURE() << from_record(in) << ": " << describe(out.y) << ", " << describe(out.i) << ", "
+                              << describe(out.q);
+            digest.add(out);
+        });
         EXPECT_EQ(differ, 0);
-        EXPECT_EQ(digest, kPinned[m]);
+        EXPECT_EQ(digest.value(), kPinned[m]);
     }
 }
 
@@ -285,33 +252,22 @@ TEST(YiqRoundTrip, EveryColour)
 {
     const Paletrix &lib = paletrix();
     std::map<std::array<int, 3>, long long> changes;
-    long long red_drops = 0, green_drops = 0, blue_drops = 0, red_255 = 0, blue_255 = 0;
-    for (int r = 0; r < 256; ++r) {
-        for (int g = 0; g < 256; ++g) {
-            for (int b = 0; b < 256; ++b) {
-                const RgbColor in = to_record({r, g, b});
-                YiqColor yiq;
-                RgbColor back;
-                lib.rgb_to_yiq(&in, &yiq);
-                lib.yiq_to_rgb(&yiq, &back);
-                ++changes[{back.red - r, back.green - g, back.blue - b}];
-                red_drops += back.red != r;
-                green_drops += back.green != g;
-                blue_drops += back.blue != b;
-                red_255 += back.red == 255;
-                blue_255 += back.blue == 255;
-            }
-        }
-    }
-    const std::map<std::array<int, 3>, long long> expected = {
-        {{0, 0, 0}, 2071753},   {{-1, 0, 0}, 4009697},  {{0, -1, -1}, 4003430},
-        {{-1, 0, -1}, 2331451}, {{0, -1, 0}, 2307247},  {{-1, -1, -1}, 2047449},
-        {{0, 0, -1}, 6189},
+    long long red_255 = 0, blue_255 = 0;
+    for_every_colour(0, 1, [&](const RgbColor &in) {
+        YiqColor yiq;
+        RgbColor back;
+        lib.rgb_to_yiq(&in, &yiq);
+        lib.yiq_to_rgb(&yiq, &back);
+        ++changes[{back.red - in.red, back.green - in.green, back.blue - in.blue}];
+        red_255 += back.red == 255;
+        blue_255 += back.blue == 255;
+    });
+    // Red drops for 8388597 colours, green for 8358126, blue for 8388519.
+    const std::map<std::array<int, 3>, long long> changed = {
+        {{-1, 0, 0}, 4009697},  {{0, -1, -1}, 4003430}, {{-1, 0, -1}, 2331451},
+        {{0, -1, 0}, 2307247},  {{-1, -1, -1}, 2047449}, {{0, 0, -1}, 6189},
     };
-    EXPECT_EQ(changes, expected);
-    EXPECT_EQ(red_drops, 8388597);
-    EXPECT_EQ(green_drops, 8358126);
-    EXPECT_EQ(blue_drops, 8388519);
+    EXPECT_EQ(changes, with_rest(changed, {0, 0, 0}, kEveryColourCount));
     EXPECT_EQ(red_255, 0);
     EXPECT_EQ(blue_255, 1); // white
 }
