@@ -3,6 +3,7 @@
 #ifndef PALETRIX_TESTS_EVERY_COLOUR_H
 #define PALETRIX_TESTS_EVERY_COLOUR_H
 
+#include "colour_sweep.h"
 #include "library_under_test.h"
 
 struct AllOutputs {
@@ -19,11 +20,10 @@ constexpr long long kEveryColourCount = 1 << 24;
 template <typename Visit>
 void for_every_colour(int first_red, int red_step, Visit visit)
 {
-    for (int r = first_red; r < 256; r += red_step)
-        for (int g = 0; g < 256; ++g)
-            for (int b = 0; b < 256; ++b)
-                visit(RgbColor{static_cast<unsigned char>(r), static_cast<unsigned char>(g),
-                               static_cast<unsigned char>(b)});
+    for_every_channel_triple(first_red, red_step, [&](int r, int g, int b) {
+        visit(RgbColor{static_cast<unsigned char>(r), static_cast<unsigned char>(g),
+                       static_cast<unsigned char>(b)});
+    });
 }
 
 // Calls visit(outputs) for those colours, through all six functions.

@@ -4,6 +4,7 @@
 #ifndef PALETRIX_TESTS_CHANNEL_PAIRS_H
 #define PALETRIX_TESTS_CHANNEL_PAIRS_H
 
+#include "colour_sweep.h"
 #include "mpfr_ieee.h"
 #include "test_support.h"
 
@@ -28,15 +29,13 @@ inline const Pairs &pairs()
     static const Pairs p = [] {
         Pairs q;
         q.index.assign(1021 * 511, -1);
-        for (int r = 0; r < 256; ++r)
-            for (int g = 0; g < 256; ++g)
-                for (int b = 0; b < 256; ++b) {
-                    int &slot = q.index[static_cast<std::size_t>(pair_key(r, g, b))];
-                    if (slot < 0) {
-                        slot = static_cast<int>(q.representative.size());
-                        q.representative.push_back({r, g, b});
-                    }
-                }
+        for_every_channel_triple(0, 1, [&](int r, int g, int b) {
+            int &slot = q.index[static_cast<std::size_t>(pair_key(r, g, b))];
+            if (slot < 0) {
+                slot = static_cast<int>(q.representative.size());
+                q.representative.push_back({r, g, b});
+            }
+        });
         return q;
     }();
     return p;

@@ -1,6 +1,7 @@
 // ClrRgbToHSI against its model in MPFR (channel_pairs.h): every colour
 // through the library as a host loads it, in all four rounding modes.
 #include "channel_pairs.h"
+#include "colour_sweep.h"
 #include "mpfr_ieee.h"
 #include "test_support.h"
 
@@ -40,21 +41,19 @@ TEST(HsiOracle, EveryColourForwardInEveryMode)
 
         const RoundingMode mode(m.fenv);
         long long failures = 0;
-        for (int r = 0; r < 256; ++r)
-            for (int g = 0; g < 256; ++g)
-                for (int b = 0; b < 256; ++b) {
-                    const RgbColor in = to_record({r, g, b});
-                    HsiColor out;
-                    rgb_to_hsi(&in, &out);
-                    const PlaneModel &p = plane[pair_of(r, g, b)];
-                    if (bits(out.hue) != bits(p.hue) || bits(out.saturation) != bits(p.saturation) ||
-                        bits(out.intensity) != bits(intensity_of_sum[r + g + b])) {
-                        if (++failures <= 5)
-                            ADD_FAILURE() << m.name << " " << Rgb{r, g, b} << ": hue " << describe(out.hue)
-                                          << " vs " << describe(p.hue) << ", saturation "
-                                          << describe(out.saturation) << " vs " << describe(p.saturation);
-                    }
-                }
+        for_every_channel_triple(0, 1, [&](int r, int g, int b) {
+            const RgbColor in = to_record({r, g, b});
+            HsiColor out;
+            rgb_to_hsi(&in, &out);
+            const PlaneModel &p = plane[pair_of(r, g, b)];
+            if (bits(out.hue) != bits(p.hue) || bits(out.saturation) != bits(p.saturation) ||
+                bits(out.intensity) != bits(intensity_of_sum[r + g + b])) {
+                if (++failures <= 5)
+                    ADD_FAILURE() << m.name << " " << Rgb{r, g, b} << ": hue " << describe(out.hue)
+                                  << " vs " << describe(p.hue) << ", saturation "
+                                  << describe(out.saturation) << " vs " << describe(p.saturation);
+            }
+        });
         EXPECT_EQ(failures, 0) << m.name;
     }
 }

@@ -4,6 +4,7 @@
 // double-double path in front of them where its domain holds, with how
 // many colours it leaves to sincos_64 pinned.
 #include "channel_pairs.h"
+#include "colour_sweep.h"
 #include "figures.h"
 #include "math/sincos_fast.h"
 #include "math/transcendental.h"
@@ -108,10 +109,7 @@ TEST(SinCosOracle, EveryHueOfEveryColourInEveryMode)
 TEST(SinCosOracle, DoubleDoubleFallbacksOverEveryColourArePinned)
 {
     std::vector<long long> colours_of_pair(pairs().representative.size());
-    for (int r = 0; r < 256; ++r)
-        for (int g = 0; g < 256; ++g)
-            for (int b = 0; b < 256; ++b)
-                ++colours_of_pair[pair_of(r, g, b)];
+    for_every_channel_triple(0, 1, [&](int r, int g, int b) { ++colours_of_pair[pair_of(r, g, b)]; });
     namespace dd_path = paletrix::sincos_fast;
     const long long kPinned[] = {66592, 19973, 40195, 73484};
     std::vector<long long> open_by_mode;
