@@ -14,13 +14,11 @@
 // bits give the same products, and so every field in every mode. It spares
 // them: the x87 takes a channel only from memory, as an integer, so each
 // call would convert and multiply nine times; with the table it loads nine
-// doubles and adds them. Multiplying measured some 18% slower a call on the
-// 32-bit DLL (against ClrRgbToHsb in the same runs).
+// doubles and adds them (multiplying measured slower a call on the 32-bit
+// DLL).
 //
 // What it costs: the table, 3 directions x 3 fields x 3 channels x 256
-// doubles, 55,296 bytes; the stripped DLLs are 55,808 bytes larger with
-// this file than without (32-bit 247,310 against 191,502; 64-bit 172,032
-// against 116,224).
+// doubles, 55,296 bytes of each DLL.
 #include "paletrix.h"
 #include "math/rounding.h"
 #include "platform/fp_env.h"
