@@ -7,6 +7,7 @@
 #include "math/double_double.h"
 #include "math/fixed_point.h"
 #include "math/math_constants.h"
+#include "math/rounding.h"
 
 #include <bit>
 #include <cstddef>
@@ -22,14 +23,6 @@ struct Table {
     Array values;
 };
 
-template <int N>
-constexpr Fixed<N> power_of_two(int bit)
-{
-    Fixed<N> r = {};
-    r.limb[bit / 64] = std::uint64_t{1} << (bit % 64);
-    return r;
-}
-
 // x to a multiple of 2^bit, to nearest (ties to even); false where that
 // carries out of the top, leaving x = 0.
 template <int N>
@@ -39,12 +32,12 @@ constexpr bool round_at(Fixed<N> &x, int bit)
         return true;
     const Fixed<N> kept = fixed::shift_left(fixed::shift_right(x, bit), bit);
     const Fixed<N> dropped = fixed::sub(x, kept);
-    const Fixed<N> half = power_of_two<N>(bit - 1);
     const bool odd = ((kept.limb[bit / 64] >> (bit % 64)) & 1) != 0;
     x = kept;
-    if (fixed::less(dropped, half) || (!fixed::less(half, dropped) && !odd))
+    if (!rounds_up(Direction::kToNearest, odd, fixed::compare(dropped, fixed::power_of_two<N>(bit - 1)),
+                   fixed::is_zero(dropped)))
         return true;
-    x = fixed::add(kept, power_of_two<N>(bit));
+    x = fixed::add(kept, fixed::power_of_two<N>(bit));
     return !fixed::is_zero(x);
 }
 
@@ -54,12 +47,8 @@ template <int N, std::size_t M>
 constexpr Fixed<N> top_to_nearest(const std::uint64_t (&limbs)[M])
 {
     Fixed<static_cast<int>(M)> x = fixed::from_limbs(limbs);
-    if (!round_at(x, 64 * (static_cast<int>(M) - N))) {
-        Fixed<N> ones;
-        for (std::uint64_t &limb : ones.limb)
-            limb = ~std::uint64_t{0};
-        return ones;
-    }
+    if (!round_at(x, 64 * (static_cast<int>(M) - N)))
+        return fixed::almost_one<N>();
     return fixed::top_of<N>(x);
 }
 

@@ -43,9 +43,7 @@ double round_to_double(const Fixed<2> &magnitude, int lsb_exponent, bool negativ
         const Fixed<2> kept_part = fixed::shift_right(magnitude, dropped);
         kept = kept_part.limb[0];
         const Fixed<2> rest = fixed::sub(magnitude, fixed::shift_left(kept_part, dropped));
-        Fixed<2> half = {};
-        half.limb[(dropped - 1) / 64] = std::uint64_t{1} << ((dropped - 1) % 64);
-        const int against_half = fixed::less(rest, half) ? -1 : fixed::less(half, rest) ? 1 : 0;
+        const int against_half = fixed::compare(rest, fixed::power_of_two<2>(dropped - 1));
         kept += rounds_up(direction_of(mode, negative), (kept & 1) != 0, against_half, fixed::is_zero(rest)) ? 1u : 0u;
     }
     // A normal significand carries its leading bit into the exponent field,

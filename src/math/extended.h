@@ -63,8 +63,7 @@ inline bool round_to_extended(const fixed::Fixed<N> &significand, int exponent, 
     margin.limb[0] = error;
     bool up, decided;
     if (mode == Rounding::kToNearest) {
-        fixed::Fixed<N - 1> half = {};
-        half.limb[N - 2] = std::uint64_t{1} << 63;
+        const fixed::Fixed<N - 1> half = fixed::power_of_two<N - 1>(64 * (N - 1) - 1);
         up = !fixed::less(rest, half);
         decided = fixed::less(margin, up ? fixed::sub(rest, half) : fixed::sub(half, rest));
     } else {

@@ -203,6 +203,22 @@ constexpr inline Fixed<N> almost_one()
     return r;
 }
 
+// 2^bit, for 0 <= bit < 64 N.
+template <int N>
+constexpr inline Fixed<N> power_of_two(int bit)
+{
+    Fixed<N> r = {};
+    r.limb[bit / 64] = std::uint64_t{1} << (bit % 64);
+    return r;
+}
+
+// a against b: below, equal, above as -1, 0, 1.
+template <int N>
+constexpr inline int compare(const Fixed<N> &a, const Fixed<N> &b)
+{
+    return less(a, b) ? -1 : less(b, a) ? 1 : 0;
+}
+
 // A constant's limbs as a fixed-point number.
 template <std::size_t M>
 constexpr inline Fixed<static_cast<int>(M)> from_limbs(const std::uint64_t (&limbs)[M])
