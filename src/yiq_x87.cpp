@@ -144,9 +144,10 @@ constexpr FieldProducts field_products(double red, double green, double blue, Di
 constexpr auto kProducts = [] {
     std::array<Products, 3> sets{};
     for (const Direction direction : {Direction::kToNearest, Direction::kDown, Direction::kUp})
-        sets[static_cast<std::size_t>(direction)] = {field_products(kLumaRed, kLumaGreen, kLumaBlue, direction),
-                           field_products(kInPhaseRed, kInPhaseGreen, kInPhaseBlue, direction),
-                           field_products(kQuadratureRed, kQuadratureGreen, kQuadratureBlue, direction)};
+        sets[static_cast<std::size_t>(direction)] = {
+            field_products(kLumaRed, kLumaGreen, kLumaBlue, direction),
+            field_products(kInPhaseRed, kInPhaseGreen, kInPhaseBlue, direction),
+            field_products(kQuadratureRed, kQuadratureGreen, kQuadratureBlue, direction)};
     return sets;
 }();
 
