@@ -310,10 +310,10 @@ TEST_P(Batch, ArraysTakeTheCallersRoundingModeAndLeaveEveryControlAsItWas)
                 set_fp_controls(host.controls);
                 const FpControls before = fp_controls();
                 m.array_forward(batch_, colours.data(), there.data(), colour_count);
-                EXPECT_TRUE(fp_controls_after_call() == before) << "there";
+                EXPECT_TRUE(left_as_it_was(before)) << "there";
                 set_fp_controls(host.controls);
                 m.array_back(batch_, records.data(), back.data(), record_count);
-                EXPECT_TRUE(fp_controls_after_call() == before) << "back";
+                EXPECT_TRUE(left_as_it_was(before)) << "back";
                 EXPECT_EQ(first_difference(there, expected_there, m.record_size, colours, 3), "");
                 EXPECT_EQ(first_difference(back, expected_back, 3, records, m.record_size), "");
             }

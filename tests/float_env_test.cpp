@@ -3,7 +3,7 @@
 // x87's on the 32-bit DLL, MXCSR's on x86-64, FPCR's on AArch64): not on the
 // other unit's mode, the x87 precision, unmasked exceptions or flushing of
 // subnormals. Every call leaves the control words as it found them and, on
-// x86, no x87 exception pending.
+// x86, no x87 exception pending and every x87 flag the host held.
 #include "conversions.h"
 #include "fp_control.h"
 #include "library_under_test.h"
@@ -39,7 +39,7 @@ RunResult run_all(const FpControls &controls)
             set_fp_controls(controls);
             const FpControls before = fp_controls();
             f.call(input.data(), out);
-            result.control_changed += !(fp_controls_after_call() == before);
+            result.control_changed += !left_as_it_was(before);
             digest.add_bytes(out, f.out_size);
         }
     }

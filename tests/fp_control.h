@@ -27,21 +27,39 @@ inline std::uint32_t sse_control()
 
 inline void set_sse_control(std::uint32_t control) { __asm__ volatile("ldmxcsr %0" : : "m"(control)); }
 
-// Every control word of the thread. MXCSR's status flags (bits 0-5) are
-// left out: the operations set them.
+inline constexpr std::uint16_t kX87Flags = 0x3F;
+
+// Every control word of the thread, and the x87's exception flags, which
+// are the host's data. MXCSR's status flags (bits 0-5) are left out: the
+// operations set them.
 struct FpControls {
     std::uint16_t x87;
     std::uint32_t sse;
+    std::uint16_t x87_flags = 0; // pending; only flags that x87 masks
     bool operator==(const FpControls &) const = default;
 };
 
-inline FpControls fp_controls() { return {x87_control(), sse_control() & ~0x3Fu}; }
+inline FpControls fp_controls()
+{
+    std::uint16_t status;
+    __asm__ volatile("fnstsw %0" : "=m"(status));
+    return {x87_control(), sse_control() & ~0x3Fu, static_cast<std::uint16_t>(status & kX87Flags)};
+}
 
-// The x87's exception flags are cleared first: a flag that the new word
-// unmasks would otherwise be pending.
+// The x87's flags are set through its environment, after clearing them: a
+// flag that the new word unmasks would otherwise be pending.
 inline void set_fp_controls(const FpControls &controls)
 {
     __asm__ volatile("fnclex");
+    if (controls.x87_flags != 0) {
+        struct {
+            std::uint16_t control, unused_1, status, unused_2;
+            std::uint32_t rest[5];
+        } environment;
+        __asm__ volatile("fnstenv %0" : "=m"(environment));
+        environment.status = static_cast<std::uint16_t>(environment.status | controls.x87_flags);
+        __asm__ volatile("fldenv %0" : : "m"(environment));
+    }
     set_x87_control(controls.x87);
     set_sse_control(controls.sse);
 }
@@ -69,14 +87,22 @@ inline void set_fp_controls(const FpControls &controls)
 #  error "no floating-point control access for this target"
 #endif
 
-// The control words after a call: on x86 an x87 instruction first, which
-// traps if the call left an unmasked exception pending.
-inline FpControls fp_controls_after_call()
+// Whether a call left the controls as `before` had them. On x86 an x87
+// instruction comes first, which traps if the call left an unmasked
+// exception pending; the x87 flags set before must still be set (the
+// call may add flags that the host masks, as any operation does).
+inline bool left_as_it_was(const FpControls &before)
 {
 #if defined(__x86_64__) || defined(__i386__)
     __asm__ volatile("fwait");
+    FpControls after = fp_controls();
+    if ((after.x87_flags & before.x87_flags) != before.x87_flags)
+        return false;
+    after.x87_flags = before.x87_flags;
+    return after == before;
+#else
+    return fp_controls() == before;
 #endif
-    return fp_controls();
 }
 
 // The thread's control words, saved on construction and put back on
@@ -182,6 +208,17 @@ inline std::vector<Host> hosts_in(std::uint32_t rounding)
     hosts.push_back({"Pascal's masks", {with_x87_rounding(0x1372, rounding), with_sse_rounding(0x1900, rounding)}});
     hosts.push_back({"every exception unmasked, FTZ and DAZ",
                      {static_cast<std::uint16_t>(d.x87 & ~0x3Fu), (d.sse & ~0x1F80u) | kFtz | kDaz}});
+    // Hosts that unmask one x87 exception and hold every other flag: the
+    // flags stay theirs.
+    const struct {
+        const char *name;
+        std::uint16_t unmasked;
+    } kUnmaskedOne[] = {{"x87 divide by zero unmasked, every other flag pending", 0x04},
+                        {"x87 invalid unmasked, every other flag pending", 0x01}};
+    for (const auto &host : kUnmaskedOne) {
+        const auto masks = static_cast<std::uint16_t>(kX87Flags & ~host.unmasked);
+        hosts.push_back({host.name, {static_cast<std::uint16_t>((d.x87 & ~kX87Flags) | masks), d.sse, masks}});
+    }
 #else
     hosts.push_back({"default NaN", {d.fpcr | kDefaultNaN}});
     hosts.push_back({"FZ and default NaN", {d.fpcr | kFz | kDefaultNaN}});

@@ -9,8 +9,10 @@
 // no control-register write); leave_computing_state() puts the caller's
 // back. On i686 the x87 is part of it: the 32-bit ABI returns doubles on
 // its stack, and GCC converts 64-bit integers there, so its exceptions are
-// masked too, and the flags the call raised are cleared before the
-// caller's masks return.
+// masked too. The caller's pending x87 flags are its data: a caller that
+// unmasks an x87 exception gets back the flags it had, with those the call
+// raised only where its own word masks them (none then traps later); a
+// caller with every exception masked pays nothing for this.
 //
 // Both writes clobber memory: every record field is loaded after entering
 // and stored before leaving, so the operations on them stay inside; an
@@ -97,6 +99,7 @@ struct FpState {
     ControlWord caller, computing;
 #if defined(__i386__)
     std::uint16_t caller_x87, computing_x87;
+    std::uint16_t caller_x87_status; // read only where computing_x87 differs
 #endif
 };
 
@@ -126,8 +129,10 @@ inline FpState enter_computing_state()
 #if defined(__i386__)
     state.caller_x87 = x87_control();
     state.computing_x87 = static_cast<std::uint16_t>(state.caller_x87 | 0x3Fu); // every exception masked
-    if (state.computing_x87 != state.caller_x87)
+    if (state.computing_x87 != state.caller_x87) {
+        state.caller_x87_status = x87_status();
         set_x87_control(state.computing_x87);
+    }
 #endif
 #if defined(__x86_64__) || defined(__i386__)
     // The caller's mode, all six exceptions masked (bits 7-12), DAZ (6) and
@@ -152,11 +157,10 @@ inline void leave_computing_state(const FpState &state)
     if (state.computing != state.caller)
         load_control_word(state.caller);
 #if defined(__i386__)
-    // A flag raised under the masks would be pending under the caller's.
-    if (state.computing_x87 != state.caller_x87) {
-        __asm__ volatile("fnclex" : : : "memory");
-        set_x87_control(state.caller_x87);
-    }
+    // A flag raised under the masks would be pending under the caller's:
+    // the caller's own flags come back, and of the call's those it masks.
+    if (state.computing_x87 != state.caller_x87)
+        restore_x87(state.caller_x87, state.caller_x87_status);
 #endif
 }
 
