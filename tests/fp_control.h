@@ -57,6 +57,8 @@ inline void set_fp_controls(const FpControls &controls)
             std::uint32_t rest[5];
         } environment;
         __asm__ volatile("fnstenv %0" : "=m"(environment));
+        // The new word with them: under the old one they could be pending.
+        environment.control = controls.x87;
         environment.status = static_cast<std::uint16_t>(environment.status | controls.x87_flags);
         __asm__ volatile("fldenv %0" : : "m"(environment));
     }
