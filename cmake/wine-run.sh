@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in the project's own prefix, so that no
 # state from the user's home is used and the prefix is created only once:
-# build/wine-prefix for 32-bit programs, build/wine64-prefix (created by the
-# 64-bit loader, so that it is a 64-bit prefix) for 64-bit ones. `--win64`
-# first picks the 64-bit side for a program named without its file.
+# wine-prefix for 32-bit programs, wine64-prefix (created by the 64-bit
+# loader, so that it is a 64-bit prefix) for 64-bit ones, in the build tree
+# PALETRIX_WINE_TREE names (each tree's emulator sets it), else in WINEPREFIX
+# if set, else in the checkout's build/. `--win64` first picks the 64-bit
+# side for a program named without its file.
+#     [PALETRIX_WINE_TREE=DIR] wine-run.sh [--win64] PROGRAM [ARGUMENTS...]
 # The program's exit code is Wine's, except where Wine reports an unhandled
 # exception: its exit code is then not to be trusted (it has been 0), so the
 # run fails with 134 whatever Wine returned.
@@ -29,11 +32,21 @@ fi
 if [ $bits = 64 ]; then
     # Debian installs the 64-bit loader outside PATH.
     loader=$(command -v wine64 || echo /usr/lib/wine/wine64)
-    package="wine64" default_prefix="$here/../build/wine64-prefix"
+    package="wine64" prefix=wine64-prefix
 else
-    loader=wine package="wine wine32:i386" default_prefix="$here/../build/wine-prefix"
+    loader=wine package="wine wine32:i386" prefix=wine-prefix
 fi
-export WINEPREFIX="${WINEPREFIX:-$default_prefix}"
+if [ -n "${PALETRIX_WINE_TREE:-}" ]; then
+    WINEPREFIX=$PALETRIX_WINE_TREE/$prefix
+else
+    WINEPREFIX=${WINEPREFIX:-$here/../build/$prefix}
+fi
+# Wine takes an absolute path only.
+case "$WINEPREFIX" in
+    /*) ;;
+    *) WINEPREFIX=$PWD/$WINEPREFIX ;;
+esac
+export WINEPREFIX
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
@@ -55,15 +68,20 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     ) 9>"$WINEPREFIX.lock"
 fi
 
-# Wine's own report of a crash goes to standard error: kept in a file to be
-# read once the program has ended, and passed on.
+# Wine reports a crash on standard error ("wine: Unhandled page fault on
+# write access to ...", or another reason, then ", starting debugger..."),
+# and its debugger on standard output ("Unhandled exception: page fault
+# ..."). Both streams are kept in files to be read once the program has
+# ended: its output is passed on unchanged as it comes, its errors at its
+# end.
+output=$(mktemp)
 errors=$(mktemp)
-trap 'rm -f "$errors"' EXIT
+trap 'rm -f "$output" "$errors"' EXIT
 status=0
-"$loader" "$@" 2>"$errors" || status=$?
+"$loader" "$@" 2>"$errors" | tee "$output" || status=${PIPESTATUS[0]}
 cat "$errors" >&2
-if grep -q '^wine: Unhandled exception\|^Unhandled exception: ' "$errors"; then
+if grep -qE '^wine: (Unhandled |.*, starting debugger\.\.\.)|^Unhandled exception: ' "$output" "$errors"; then
     echo "wine-run: $1 crashed (an unhandled exception; Wine's exit code was $status)" >&2
     exit 134
 fi
-exit $status
+exit "$status"
