@@ -39,10 +39,10 @@
 // mode, apart from the families of hard cases (tests/oracle/hard_cases.inc).
 //
 // Small angles (sincos_parts.h): 1 - cos and sin / angle - 1 in the exact
-// square of the angle, each within 16 units of 2^-192 relative; where x^2/2
-// or x^3/6 falls exactly on a boundary the next term, some 2^-135 or more,
-// decides the side, so the hues of few bits (k 2^-32 and the like) never
-// reach the accurate path.
+// square of the angle, the cosine within 8 units of 2^-192 and the sine
+// within 16 units of its last bit; where x^2/2 or x^3/6 falls exactly on a
+// boundary the next term, some 2^-135 or more, decides the side, so the
+// hues of few bits (k 2^-32 and the like) never reach the accurate path.
 //
 // Middle path (sincos_parts.h): the fast path's table step and series at
 // 256 bits, within 128 units of 2^-256 (relative 2^-240): it decides
@@ -145,7 +145,7 @@ SinCos tiny_sincos(double angle, Rounding mode)
     const bool negative = angle < 0.0;
     const Decomposed x = decompose(angle);
     Extended sine = {x.significand << 11, x.exponent + 52, negative};
-    if (mode != Rounding::kToNearest && !rounds_magnitude_up(mode, negative)) {
+    if (direction_of(mode, negative) == Direction::kDown) {
         if (sine.significand == std::uint64_t{1} << 63) {
             sine.significand = ~std::uint64_t{0};
             --sine.exponent;
@@ -153,7 +153,7 @@ SinCos tiny_sincos(double angle, Rounding mode)
             --sine.significand;
         }
     }
-    const bool cos_down = mode == Rounding::kTowardZero || mode == Rounding::kDownward;
+    const bool cos_down = direction_of(mode, false) == Direction::kDown;
     const Extended cosine = cos_down ? Extended{~std::uint64_t{0}, -1, false} : Extended{std::uint64_t{1} << 63, 0, false};
     return {sine, cosine};
 }

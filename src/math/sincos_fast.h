@@ -61,7 +61,8 @@
 // Each bound below rounds that count up to a power of two; the
 // oracle measures the whole against MPFR over the domain (every table row
 // at both ends, the neighbours of multiples of pi/2, the domain's ends)
-// and fails where the measured error reaches the bound.
+// and fails where the measured error reaches the bound, and each term's
+// own share against that term (docs/abi.md, "Measured figures").
 #ifndef PALETRIX_SINCOS_FAST_H
 #define PALETRIX_SINCOS_FAST_H
 
@@ -260,10 +261,9 @@ inline bool decide(const Candidate &c, Rounding mode, Extended &out, Value &valu
     if (mode == Rounding::kToNearest) {
         decided = c.reach < grid * (fraction == 0 && !below ? 0.25 : 0.5);
     } else {
-        decided = std::abs(c.d) > c.bound;
+        decided = std::abs(c.d) > c.bound; // so d is not 0
         // Without a branch: the signs of d and of the value are random.
-        const bool up = rounds_magnitude_up(mode, negative);
-        steps += (up & (c.d > 0.0)) - (!up & (c.d < 0.0));
+        steps += directed_step(direction_of(mode, negative), c.d > 0.0);
     }
     if (below && steps < 0)
         out = {std::uint64_t{0} - static_cast<std::uint64_t>(-steps), exponent - 1, negative};

@@ -5,11 +5,21 @@
 function(expect_same committed generated_text)
     file(READ "${committed}" committed_text)
     if(NOT generated_text STREQUAL committed_text)
-        message(FATAL_ERROR "${committed} is not what ${GENERATOR} writes: regenerate it")
+        message(FATAL_ERROR "${committed} is not what ${GENERATOR} writes: regenerate it with\n"
+                            "    ${regenerate}")
     endif()
 endfunction()
 
 string(REPLACE "," ";" committed_files "${COMMITTED}")
+# The command that writes the committed files, for the message.
+list(JOIN ARGUMENT " " regenerate)
+if(SCRATCH)
+    list(JOIN committed_files " " files)
+    string(STRIP "${GENERATOR} ${regenerate} ${files}" regenerate)
+else()
+    string(STRIP "${GENERATOR} ${regenerate}" regenerate)
+    string(APPEND regenerate " > ${COMMITTED}")
+endif()
 if(SCRATCH)
     file(MAKE_DIRECTORY "${SCRATCH}")
     set(outputs)

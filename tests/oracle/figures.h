@@ -15,13 +15,14 @@
 #include <vector>
 
 // One row of the section: what was measured, the bound it must stay within
-// (or "pinned", or "-"), and the measurement. No '|' (the table's) and no
-// ';' or brackets (the script's lists) in any of them.
+// (or "pinned", or "-"), and the measurement. No '|' (the table's), no
+// ';' or brackets (the script's lists) and nothing the report writes as an
+// entity, which ends in ';', in any of them.
 inline void record_figure(const std::string &what, const std::string &bound, const std::string &measured)
 {
     std::printf("%s: %s (bound %s)\n", what.c_str(), measured.c_str(), bound.c_str());
     for (const std::string &text : {what, bound, measured})
-        EXPECT_EQ(text.find_first_of("|;[]"), std::string::npos) << text;
+        EXPECT_EQ(text.find_first_of("|;[]'\"&<>"), std::string::npos) << text;
     ::testing::Test::RecordProperty(what, bound + " | " + measured);
 }
 

@@ -14,12 +14,9 @@ string(REGEX MATCHALL "<property name=\"[^\"]*\" value=\"[^\"]*\"" properties "$
 set(rows "")
 foreach(property IN LISTS properties)
     string(REGEX MATCH "name=\"([^\"]*)\" value=\"([^\"]*)\"" _ "${property}")
-    set(row "| ${CMAKE_MATCH_1} | ${CMAKE_MATCH_2} |")
-    foreach(entity IN ITEMS "&lt;=<" "&gt;=>" "&quot;=\"" "&apos;='" "&amp;=&")
-        string(REGEX MATCH "^([^=]*)=(.*)$" _ "${entity}")
-        string(REPLACE "${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}" row "${row}")
-    endforeach()
-    list(APPEND rows "${row}")
+    # No entities to undo: the figures hold none of the characters they
+    # stand for (figures.h).
+    list(APPEND rows "| ${CMAKE_MATCH_1} | ${CMAKE_MATCH_2} |")
 endforeach()
 if(rows STREQUAL "")
     message(FATAL_ERROR "${REPORT} holds no figures: run the whole oracle first")
