@@ -1,6 +1,6 @@
-// ClrRgbToYIQ on the DLLs, 32-bit and 64-bit x86: src/CMakeLists.txt adds
-// this file there, and yiq.cpp's SSE2 path is its fallback (and the whole
-// of it elsewhere).
+// ClrRgbToYIQ on paletrix.dll, 32-bit and 64-bit x86: src/CMakeLists.txt
+// adds this file there, and yiq.cpp's SSE2 path is its fallback (and the
+// whole of it elsewhere).
 //
 // Why: reading MXCSR (stmxcsr) costs more than the whole conversion, the
 // x87 control word a fraction of it. Where that word sets 53-bit
@@ -18,7 +18,8 @@
 // DLL).
 //
 // What it costs: the table, 3 directions x 3 fields x 3 channels x 256
-// doubles, 55,296 bytes of each DLL.
+// doubles, 55,296 bytes of paletrix.dll (paletrix_batch.dll, which neither
+// exports nor calls ClrRgbToYIQ, carries none of this file).
 #include "paletrix.h"
 #include "math/rounding.h"
 #include "platform/fp_env.h"

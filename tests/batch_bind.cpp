@@ -4,18 +4,9 @@
 
 PaletrixBatch bind_batch(void *library)
 {
-    return {
-        bind_function<ClrRgbToHsbArrayProc>(library, "ClrRgbToHsbArray"),
-        bind_function<ClrHsbToRgbArrayProc>(library, "ClrHsbToRgbArray"),
-        bind_function<ClrRgbToYIQArrayProc>(library, "ClrRgbToYIQArray"),
-        bind_function<ClrYIQToRgbArrayProc>(library, "ClrYIQToRgbArray"),
-        bind_function<ClrRgbToHSIArrayProc>(library, "ClrRgbToHSIArray"),
-        bind_function<ClrHSIToRgbArrayProc>(library, "ClrHSIToRgbArray"),
-        bind_function<ClrImageToHsbProc>(library, "ClrImageToHsb"),
-        bind_function<ClrHsbToImageProc>(library, "ClrHsbToImage"),
-        bind_function<ClrImageToYIQProc>(library, "ClrImageToYIQ"),
-        bind_function<ClrYIQToImageProc>(library, "ClrYIQToImage"),
-        bind_function<ClrImageToHSIProc>(library, "ClrImageToHSI"),
-        bind_function<ClrHSIToImageProc>(library, "ClrHSIToImage"),
-    };
+#define PALETRIX_ARRAY_BIND(Name, loop, In, Out) bind_function<Name##Proc>(library, #Name),
+#define PALETRIX_IMAGE_BIND(Name, work, loop, Record) bind_function<Name##Proc>(library, #Name),
+    return {PALETRIX_BATCH_FUNCTIONS(PALETRIX_ARRAY_BIND, PALETRIX_IMAGE_BIND, PALETRIX_IMAGE_BIND)};
+#undef PALETRIX_ARRAY_BIND
+#undef PALETRIX_IMAGE_BIND
 }

@@ -8,44 +8,32 @@ namespace {
 
 namespace batch = paletrix::batch;
 
-
 const batch::Kernel *forced = nullptr;
 
-void PALETRIX_CALL rgb_to_hsb(const RgbColor *in, HsbColor *out, size_t n) { batch::rgb_to_hsb_array(*forced, in, out, n); }
-void PALETRIX_CALL hsb_to_rgb(const HsbColor *in, RgbColor *out, size_t n) { batch::hsb_to_rgb_array(*forced, in, out, n); }
-void PALETRIX_CALL rgb_to_yiq(const RgbColor *in, YiqColor *out, size_t n) { batch::rgb_to_yiq_array(*forced, in, out, n); }
-void PALETRIX_CALL yiq_to_rgb(const YiqColor *in, RgbColor *out, size_t n) { batch::yiq_to_rgb_array(*forced, in, out, n); }
-void PALETRIX_CALL rgb_to_hsi(const RgbColor *in, HsiColor *out, size_t n) { batch::rgb_to_hsi_array(*forced, in, out, n); }
-void PALETRIX_CALL hsi_to_rgb(const HsiColor *in, RgbColor *out, size_t n) { batch::hsi_to_rgb_array(*forced, in, out, n); }
+// Each function as the forced kernel's work (batch/functions.h).
+#define PALETRIX_ARRAY_FORCED(Name, loop, In, Out) \
+    void PALETRIX_CALL loop(const In *in, Out *out, size_t n) { batch::loop##_array(*forced, in, out, n); }
+#define PALETRIX_FROM_IMAGE_FORCED(Name, work, loop, Out)                                             \
+    void PALETRIX_CALL work(const unsigned char *p, ptrdiff_t s, size_t w, size_t h, int l, Out *out) \
+    {                                                                                                 \
+        batch::work(*forced, p, s, w, h, l, out);                                                     \
+    }
+#define PALETRIX_TO_IMAGE_FORCED(Name, work, loop, In)                                                     \
+    void PALETRIX_CALL work(const In *in, unsigned char *p, ptrdiff_t s, size_t w, size_t h, int l, int a) \
+    {                                                                                                      \
+        batch::work(*forced, in, p, s, w, h, l, a);                                                        \
+    }
+PALETRIX_BATCH_FUNCTIONS(PALETRIX_ARRAY_FORCED, PALETRIX_FROM_IMAGE_FORCED, PALETRIX_TO_IMAGE_FORCED)
+#undef PALETRIX_ARRAY_FORCED
+#undef PALETRIX_FROM_IMAGE_FORCED
+#undef PALETRIX_TO_IMAGE_FORCED
 
-void PALETRIX_CALL image_to_hsb(const unsigned char *p, ptrdiff_t s, size_t w, size_t h, int l, HsbColor *out)
-{
-    batch::image_to_hsb(*forced, p, s, w, h, l, out);
-}
-void PALETRIX_CALL hsb_to_image(const HsbColor *in, unsigned char *p, ptrdiff_t s, size_t w, size_t h, int l, int a)
-{
-    batch::hsb_to_image(*forced, in, p, s, w, h, l, a);
-}
-void PALETRIX_CALL image_to_yiq(const unsigned char *p, ptrdiff_t s, size_t w, size_t h, int l, YiqColor *out)
-{
-    batch::image_to_yiq(*forced, p, s, w, h, l, out);
-}
-void PALETRIX_CALL yiq_to_image(const YiqColor *in, unsigned char *p, ptrdiff_t s, size_t w, size_t h, int l, int a)
-{
-    batch::yiq_to_image(*forced, in, p, s, w, h, l, a);
-}
-void PALETRIX_CALL image_to_hsi(const unsigned char *p, ptrdiff_t s, size_t w, size_t h, int l, HsiColor *out)
-{
-    batch::image_to_hsi(*forced, p, s, w, h, l, out);
-}
-void PALETRIX_CALL hsi_to_image(const HsiColor *in, unsigned char *p, ptrdiff_t s, size_t w, size_t h, int l, int a)
-{
-    batch::hsi_to_image(*forced, in, p, s, w, h, l, a);
-}
-
-constexpr PaletrixBatch kForced = {rgb_to_hsb,   hsb_to_rgb,   rgb_to_yiq,   yiq_to_rgb,
-                                   rgb_to_hsi,   hsi_to_rgb,   image_to_hsb, hsb_to_image,
-                                   image_to_yiq, yiq_to_image, image_to_hsi, hsi_to_image};
+#define PALETRIX_ARRAY_FIELD(Name, loop, In, Out) loop,
+#define PALETRIX_IMAGE_FIELD(Name, work, loop, Record) work,
+constexpr PaletrixBatch kForced = {
+    PALETRIX_BATCH_FUNCTIONS(PALETRIX_ARRAY_FIELD, PALETRIX_IMAGE_FIELD, PALETRIX_IMAGE_FIELD)};
+#undef PALETRIX_ARRAY_FIELD
+#undef PALETRIX_IMAGE_FIELD
 
 } // namespace
 

@@ -1,8 +1,10 @@
 # The batch library as the loader sees it, read by objdump: its exports are
 # exactly the names of its table (TABLE, the .def or the .map), by name, in
-# a module of its own name; and it needs no library that the single-colour
-# library does not, the single-colour library least of all.
-#     cmake -DOBJDUMP=... -DBATCH=... -DSINGLE=... -DWINDOWS=ON|OFF -DTABLE=... -P batch_module.cmake
+# a module of its own name; the table lists the functions of FUNCTIONS
+# (src/batch/functions.h), in its order; and it needs no library that the
+# single-colour library does not, the single-colour library least of all.
+#     cmake -DOBJDUMP=... -DBATCH=... -DSINGLE=... -DWINDOWS=ON|OFF -DTABLE=... -DFUNCTIONS=...
+#           -P batch_module.cmake
 cmake_policy(VERSION 3.20)
 
 function(read_module file out_headers)
@@ -37,6 +39,13 @@ else()
     string(REPLACE ";" "" table "${table}")
     string(REGEX MATCHALL "\n        Clr[A-Za-z]+" wanted "${table}")
     list(TRANSFORM wanted STRIP)
+endif()
+# The rows of the list: "ARRAY(ClrRgbToHsbArray, ...", "TO_IMAGE(ClrHsbToImage, ...".
+file(READ "${FUNCTIONS}" functions)
+string(REGEX MATCHALL "\n +(ARRAY|FROM_IMAGE|TO_IMAGE)\\(Clr[A-Za-z]+," listed "${functions}")
+list(TRANSFORM listed REPLACE "^\n +[A-Z_]+\\((Clr[A-Za-z]+),$" "\\1")
+if(NOT wanted STREQUAL listed)
+    message(FATAL_ERROR "${TABLE} lists\n  ${wanted}\nnot, in this order, ${FUNCTIONS}'s\n  ${listed}")
 endif()
 list(SORT wanted)
 list(LENGTH wanted count)

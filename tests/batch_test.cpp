@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <sstream>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -364,26 +366,43 @@ TEST_P(Batch, EveryCountAndPlacementWritesExactlyItsRecords)
 
 TEST_P(Batch, CountZeroTouchesNothingEvenAtNull)
 {
-    batch_.rgb_to_hsb(nullptr, nullptr, 0);
-    batch_.hsb_to_rgb(nullptr, nullptr, 0);
-    batch_.rgb_to_yiq(nullptr, nullptr, 0);
-    batch_.yiq_to_rgb(nullptr, nullptr, 0);
-    batch_.rgb_to_hsi(nullptr, nullptr, 0);
-    batch_.hsi_to_rgb(nullptr, nullptr, 0);
+#define PALETRIX_ARRAY_AT_NULL(Name, loop, In, Out) batch_.loop(nullptr, nullptr, 0);
+#define PALETRIX_IMAGE_ELSEWHERE(Name, work, loop, Record)
+    PALETRIX_BATCH_FUNCTIONS(PALETRIX_ARRAY_AT_NULL, PALETRIX_IMAGE_ELSEWHERE, PALETRIX_IMAGE_ELSEWHERE)
+#undef PALETRIX_ARRAY_AT_NULL
+#undef PALETRIX_IMAGE_ELSEWHERE
 }
 
-// The image forms: where each layout keeps its channels, and its size.
+// The image forms: where each layout keeps its bytes, as paletrix_batch.h
+// states it, not as the library's table does. A layout's name spells its
+// pixel's bytes in order (PALETRIX_BGRA: blue, green, red, alpha), and its
+// size; a channel it lacks is at npos.
 struct LayoutCase {
     int layout;
-    std::size_t pixel_bytes, red, green, blue;
-    bool alpha;
+    std::size_t pixel_bytes, red, green, blue, alpha;
 };
-const LayoutCase kLayouts[] = {
-    {PALETRIX_RGB, 3, 0, 1, 2, false},
-    {PALETRIX_BGR, 3, 2, 1, 0, false},
-    {PALETRIX_RGBA, 4, 0, 1, 2, true},
-    {PALETRIX_BGRA, 4, 2, 1, 0, true},
+constexpr LayoutCase layout_named(int layout, std::string_view name)
+{
+    const std::string_view order = name.substr(name.find('_') + 1);
+    return {layout, order.size(), order.find('R'), order.find('G'), order.find('B'), order.find('A')};
+}
+#define PALETRIX_LAYOUT(name) layout_named(name, #name)
+// Every layout of the header; the next value is unknown to the library.
+constexpr LayoutCase kLayouts[] = {
+    PALETRIX_LAYOUT(PALETRIX_RGB),
+    PALETRIX_LAYOUT(PALETRIX_BGR),
+    PALETRIX_LAYOUT(PALETRIX_RGBA),
+    PALETRIX_LAYOUT(PALETRIX_BGRA),
 };
+#undef PALETRIX_LAYOUT
+constexpr int kLayoutCount = static_cast<int>(std::size(kLayouts));
+constexpr bool has_alpha(const LayoutCase &layout) { return layout.alpha != std::string_view::npos; }
+static_assert(std::all_of(std::begin(kLayouts), std::end(kLayouts),
+                          [](const LayoutCase &l) {
+                              return l.red < l.pixel_bytes && l.green < l.pixel_bytes && l.blue < l.pixel_bytes &&
+                                     l.pixel_bytes == (has_alpha(l) ? 4u : 3u);
+                          }),
+              "a layout's name spells its red, green and blue bytes, and alpha's if it has one");
 
 // A bitmap of random bytes, padding and guards included, with the address
 // of its first row: the top of the buffer, or for a negative stride its
@@ -468,8 +487,8 @@ TEST_P(Batch, ImagesInEveryLayoutAndRoundingModeConvertEachPixelAndTouchNothingE
                                 wanted.bytes[p + layout.red] = back_colours[k];
                                 wanted.bytes[p + layout.green] = back_colours[k + 1];
                                 wanted.bytes[p + layout.blue] = back_colours[k + 2];
-                                if (layout.alpha && alpha != PALETRIX_KEEP_ALPHA)
-                                    wanted.bytes[p + 3] = static_cast<unsigned char>(alpha);
+                                if (has_alpha(layout) && alpha != PALETRIX_KEEP_ALPHA)
+                                    wanted.bytes[p + layout.alpha] = static_cast<unsigned char>(alpha);
                             }
                         m.image_back(batch_, back_records.data(), written.bytes.data() + written.first_row,
                                      written.stride, c.width, c.height, layout.layout, alpha);
@@ -486,7 +505,7 @@ TEST_P(Batch, ImagesWithAnUnknownLayoutOrAlphaAreLeftAlone)
     const Bitmap source(4 * 5, 3, 2, false, 5);
     for (const Model &m : kModels) {
         const Bytes model_records = single_forward(m, sample_colours(10));
-        for (int layout : {-1, 4, 1000}) {
+        for (int layout : {-1, kLayoutCount, 1000}) {
             Bitmap image = source;
             Bytes out(10 * m.record_size, kGuard);
             m.image_forward(batch_, image.bytes.data() + image.first_row, image.stride, 5, 2, layout, out.data());

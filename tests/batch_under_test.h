@@ -4,26 +4,21 @@
 #ifndef PALETRIX_TESTS_BATCH_UNDER_TEST_H
 #define PALETRIX_TESTS_BATCH_UNDER_TEST_H
 
+#include "batch/functions.h"
 #include "paletrix_batch.h"
 
 #include <ostream>
 #include <string>
 #include <vector>
 
+// The twelve functions, one field each (batch/functions.h).
+#define PALETRIX_ARRAY_FIELD(Name, loop, In, Out) Name##Proc loop;
+#define PALETRIX_IMAGE_FIELD(Name, work, loop, Record) Name##Proc work;
 struct PaletrixBatch {
-    ClrRgbToHsbArrayProc rgb_to_hsb;
-    ClrHsbToRgbArrayProc hsb_to_rgb;
-    ClrRgbToYIQArrayProc rgb_to_yiq;
-    ClrYIQToRgbArrayProc yiq_to_rgb;
-    ClrRgbToHSIArrayProc rgb_to_hsi;
-    ClrHSIToRgbArrayProc hsi_to_rgb;
-    ClrImageToHsbProc image_to_hsb;
-    ClrHsbToImageProc hsb_to_image;
-    ClrImageToYIQProc image_to_yiq;
-    ClrYIQToImageProc yiq_to_image;
-    ClrImageToHSIProc image_to_hsi;
-    ClrHSIToImageProc hsi_to_image;
+    PALETRIX_BATCH_FUNCTIONS(PALETRIX_ARRAY_FIELD, PALETRIX_IMAGE_FIELD, PALETRIX_IMAGE_FIELD)
 };
+#undef PALETRIX_ARRAY_FIELD
+#undef PALETRIX_IMAGE_FIELD
 
 // The functions of a loaded batch library (batch_bind.cpp).
 PaletrixBatch bind_batch(void *library);

@@ -22,19 +22,40 @@ void convert_array(Loop<In, Out> loop, const In *in, Out *out, std::size_t count
     leave_computing_state(fp);
 }
 
-// Where each layout keeps its channels.
+// Where each layout keeps its bytes: the offset of each channel in a
+// pixel, alpha's kNoAlpha where it has none.
+constexpr std::size_t kNoAlpha = ~std::size_t{0};
 struct Layout {
-    std::size_t pixel_bytes, red, green, blue;
-    bool alpha;
+    int layout; // the enum value whose row this is
+    std::size_t pixel_bytes, red, green, blue, alpha;
 };
 
 constexpr Layout kLayouts[] = {
-    {3, 0, 1, 2, false}, // PALETRIX_RGB
-    {3, 2, 1, 0, false}, // PALETRIX_BGR
-    {4, 0, 1, 2, true},  // PALETRIX_RGBA
-    {4, 2, 1, 0, true},  // PALETRIX_BGRA
+    {PALETRIX_RGB, 3, 0, 1, 2, kNoAlpha},
+    {PALETRIX_BGR, 3, 2, 1, 0, kNoAlpha},
+    {PALETRIX_RGBA, 4, 0, 1, 2, 3},
+    {PALETRIX_BGRA, 4, 2, 1, 0, 3},
 };
 constexpr int kLayoutCount = sizeof kLayouts / sizeof kLayouts[0];
+
+// Row k is the layout of value k, and each row's channels take distinct
+// bytes of its pixel, every one of them.
+constexpr bool rows_are_their_layouts()
+{
+    for (int k = 0; k < kLayoutCount; ++k) {
+        const Layout &row = kLayouts[k];
+        const std::size_t channels = row.alpha == kNoAlpha ? 3 : 4;
+        const std::size_t at[] = {row.red, row.green, row.blue, row.alpha};
+        unsigned taken = 0;
+        for (std::size_t c = 0; c < channels; ++c)
+            if (at[c] < row.pixel_bytes)
+                taken |= 1u << at[c];
+        if (row.layout != k || row.pixel_bytes != channels || taken != (1u << channels) - 1)
+            return false;
+    }
+    return true;
+}
+static_assert(rows_are_their_layouts(), "kLayouts: row k is layout k, its channels one byte each");
 
 constexpr std::size_t kChunkPixels = 64;
 
@@ -80,7 +101,7 @@ void model_to_image(Loop<In, RgbColor> loop, const In *in, unsigned char *pixels
         height == 0)
         return;
     const Layout &where = kLayouts[layout];
-    const bool write_alpha = where.alpha && alpha != PALETRIX_KEEP_ALPHA;
+    const bool write_alpha = where.alpha != kNoAlpha && alpha != PALETRIX_KEEP_ALPHA;
     const FpState fp = enter_computing_state();
     for (std::size_t y = 0; y < height; ++y) {
         unsigned char *row = row_of(pixels, stride, y);
@@ -99,7 +120,7 @@ void model_to_image(Loop<In, RgbColor> loop, const In *in, unsigned char *pixels
                 pixel[where.green] = chunk[k].green;
                 pixel[where.blue] = chunk[k].blue;
                 if (write_alpha)
-                    pixel[3] = static_cast<unsigned char>(alpha);
+                    pixel[where.alpha] = static_cast<unsigned char>(alpha);
             }
         }
     }
@@ -108,142 +129,53 @@ void model_to_image(Loop<In, RgbColor> loop, const In *in, unsigned char *pixels
 
 } // namespace
 
-void rgb_to_hsb_array(const Kernel &kernel, const RgbColor *rgb, HsbColor *hsb, std::size_t count)
-{
-    convert_array(kernel.rgb_to_hsb, rgb, hsb, count);
-}
-
-void hsb_to_rgb_array(const Kernel &kernel, const HsbColor *hsb, RgbColor *rgb, std::size_t count)
-{
-    convert_array(kernel.hsb_to_rgb, hsb, rgb, count);
-}
-
-void rgb_to_yiq_array(const Kernel &kernel, const RgbColor *rgb, YiqColor *yiq, std::size_t count)
-{
-    convert_array(kernel.rgb_to_yiq, rgb, yiq, count);
-}
-
-void yiq_to_rgb_array(const Kernel &kernel, const YiqColor *yiq, RgbColor *rgb, std::size_t count)
-{
-    convert_array(kernel.yiq_to_rgb, yiq, rgb, count);
-}
-
-void rgb_to_hsi_array(const Kernel &kernel, const RgbColor *rgb, HsiColor *hsi, std::size_t count)
-{
-    convert_array(kernel.rgb_to_hsi, rgb, hsi, count);
-}
-
-void hsi_to_rgb_array(const Kernel &kernel, const HsiColor *hsi, RgbColor *rgb, std::size_t count)
-{
-    convert_array(kernel.hsi_to_rgb, hsi, rgb, count);
-}
-
-void image_to_hsb(const Kernel &kernel, const unsigned char *pixels, std::ptrdiff_t stride, std::size_t width,
-                  std::size_t height, int layout, HsbColor *hsb)
-{
-    image_to_model(kernel.rgb_to_hsb, pixels, stride, width, height, layout, hsb);
-}
-
-void hsb_to_image(const Kernel &kernel, const HsbColor *hsb, unsigned char *pixels, std::ptrdiff_t stride,
-                  std::size_t width, std::size_t height, int layout, int alpha)
-{
-    model_to_image(kernel.hsb_to_rgb, hsb, pixels, stride, width, height, layout, alpha);
-}
-
-void image_to_yiq(const Kernel &kernel, const unsigned char *pixels, std::ptrdiff_t stride, std::size_t width,
-                  std::size_t height, int layout, YiqColor *yiq)
-{
-    image_to_model(kernel.rgb_to_yiq, pixels, stride, width, height, layout, yiq);
-}
-
-void yiq_to_image(const Kernel &kernel, const YiqColor *yiq, unsigned char *pixels, std::ptrdiff_t stride,
-                  std::size_t width, std::size_t height, int layout, int alpha)
-{
-    model_to_image(kernel.yiq_to_rgb, yiq, pixels, stride, width, height, layout, alpha);
-}
-
-void image_to_hsi(const Kernel &kernel, const unsigned char *pixels, std::ptrdiff_t stride, std::size_t width,
-                  std::size_t height, int layout, HsiColor *hsi)
-{
-    image_to_model(kernel.rgb_to_hsi, pixels, stride, width, height, layout, hsi);
-}
-
-void hsi_to_image(const Kernel &kernel, const HsiColor *hsi, unsigned char *pixels, std::ptrdiff_t stride,
-                  std::size_t width, std::size_t height, int layout, int alpha)
-{
-    model_to_image(kernel.hsi_to_rgb, hsi, pixels, stride, width, height, layout, alpha);
-}
+#define PALETRIX_ARRAY_WORK(Name, loop, In, Out)                                       \
+    void loop##_array(const Kernel &kernel, const In *in, Out *out, std::size_t count) \
+    {                                                                                  \
+        convert_array(kernel.loop, in, out, count);                                    \
+    }
+#define PALETRIX_FROM_IMAGE_WORK(Name, work, loop, Out)                                                    \
+    void work(const Kernel &kernel, const unsigned char *pixels, std::ptrdiff_t stride, std::size_t width, \
+              std::size_t height, int layout, Out *out)                                                    \
+    {                                                                                                      \
+        image_to_model(kernel.loop, pixels, stride, width, height, layout, out);                           \
+    }
+#define PALETRIX_TO_IMAGE_WORK(Name, work, loop, In)                                                               \
+    void work(const Kernel &kernel, const In *in, unsigned char *pixels, std::ptrdiff_t stride, std::size_t width, \
+              std::size_t height, int layout, int alpha)                                                           \
+    {                                                                                                              \
+        model_to_image(kernel.loop, in, pixels, stride, width, height, layout, alpha);                             \
+    }
+PALETRIX_BATCH_FUNCTIONS(PALETRIX_ARRAY_WORK, PALETRIX_FROM_IMAGE_WORK, PALETRIX_TO_IMAGE_WORK)
+#undef PALETRIX_ARRAY_WORK
+#undef PALETRIX_FROM_IMAGE_WORK
+#undef PALETRIX_TO_IMAGE_WORK
 
 } // namespace paletrix::batch
 
 using namespace paletrix::batch;
 
+// The exports: each function's work with the best kernel.
+#define PALETRIX_ARRAY_EXPORT(Name, loop, In, Out)                \
+    void PALETRIX_CALL Name(const In *in, Out *out, size_t count) \
+    {                                                             \
+        loop##_array(best_kernel(), in, out, count);              \
+    }
+#define PALETRIX_FROM_IMAGE_EXPORT(Name, work, loop, Out)                                               \
+    void PALETRIX_CALL Name(const unsigned char *pixels, ptrdiff_t stride, size_t width, size_t height, \
+                            int layout, Out *out)                                                       \
+    {                                                                                                   \
+        work(best_kernel(), pixels, stride, width, height, layout, out);                                \
+    }
+#define PALETRIX_TO_IMAGE_EXPORT(Name, work, loop, In)                                                          \
+    void PALETRIX_CALL Name(const In *in, unsigned char *pixels, ptrdiff_t stride, size_t width, size_t height, \
+                            int layout, int alpha)                                                              \
+    {                                                                                                           \
+        work(best_kernel(), in, pixels, stride, width, height, layout, alpha);                                  \
+    }
+
 extern "C" {
 
-void PALETRIX_CALL ClrRgbToHsbArray(const RgbColor *rgb, HsbColor *hsb, size_t count)
-{
-    rgb_to_hsb_array(best_kernel(), rgb, hsb, count);
-}
-
-void PALETRIX_CALL ClrHsbToRgbArray(const HsbColor *hsb, RgbColor *rgb, size_t count)
-{
-    hsb_to_rgb_array(best_kernel(), hsb, rgb, count);
-}
-
-void PALETRIX_CALL ClrRgbToYIQArray(const RgbColor *rgb, YiqColor *yiq, size_t count)
-{
-    rgb_to_yiq_array(best_kernel(), rgb, yiq, count);
-}
-
-void PALETRIX_CALL ClrYIQToRgbArray(const YiqColor *yiq, RgbColor *rgb, size_t count)
-{
-    yiq_to_rgb_array(best_kernel(), yiq, rgb, count);
-}
-
-void PALETRIX_CALL ClrRgbToHSIArray(const RgbColor *rgb, HsiColor *hsi, size_t count)
-{
-    rgb_to_hsi_array(best_kernel(), rgb, hsi, count);
-}
-
-void PALETRIX_CALL ClrHSIToRgbArray(const HsiColor *hsi, RgbColor *rgb, size_t count)
-{
-    hsi_to_rgb_array(best_kernel(), hsi, rgb, count);
-}
-
-void PALETRIX_CALL ClrImageToHsb(const unsigned char *pixels, ptrdiff_t stride, size_t width, size_t height,
-                                 int layout, HsbColor *hsb)
-{
-    image_to_hsb(best_kernel(), pixels, stride, width, height, layout, hsb);
-}
-
-void PALETRIX_CALL ClrHsbToImage(const HsbColor *hsb, unsigned char *pixels, ptrdiff_t stride, size_t width,
-                                 size_t height, int layout, int alpha)
-{
-    hsb_to_image(best_kernel(), hsb, pixels, stride, width, height, layout, alpha);
-}
-
-void PALETRIX_CALL ClrImageToYIQ(const unsigned char *pixels, ptrdiff_t stride, size_t width, size_t height,
-                                 int layout, YiqColor *yiq)
-{
-    image_to_yiq(best_kernel(), pixels, stride, width, height, layout, yiq);
-}
-
-void PALETRIX_CALL ClrYIQToImage(const YiqColor *yiq, unsigned char *pixels, ptrdiff_t stride, size_t width,
-                                 size_t height, int layout, int alpha)
-{
-    yiq_to_image(best_kernel(), yiq, pixels, stride, width, height, layout, alpha);
-}
-
-void PALETRIX_CALL ClrImageToHSI(const unsigned char *pixels, ptrdiff_t stride, size_t width, size_t height,
-                                 int layout, HsiColor *hsi)
-{
-    image_to_hsi(best_kernel(), pixels, stride, width, height, layout, hsi);
-}
-
-void PALETRIX_CALL ClrHSIToImage(const HsiColor *hsi, unsigned char *pixels, ptrdiff_t stride, size_t width,
-                                 size_t height, int layout, int alpha)
-{
-    hsi_to_image(best_kernel(), hsi, pixels, stride, width, height, layout, alpha);
-}
+PALETRIX_BATCH_FUNCTIONS(PALETRIX_ARRAY_EXPORT, PALETRIX_FROM_IMAGE_EXPORT, PALETRIX_TO_IMAGE_EXPORT)
 
 } // extern "C"

@@ -3,6 +3,7 @@
 #ifndef PALETRIX_BATCH_BATCH_H
 #define PALETRIX_BATCH_BATCH_H
 
+#include "batch/functions.h"
 #include "batch/kernels.h"
 #include "paletrix_batch.h"
 
@@ -10,25 +11,20 @@
 
 namespace paletrix::batch {
 
-void rgb_to_hsb_array(const Kernel &kernel, const RgbColor *rgb, HsbColor *hsb, std::size_t count);
-void hsb_to_rgb_array(const Kernel &kernel, const HsbColor *hsb, RgbColor *rgb, std::size_t count);
-void rgb_to_yiq_array(const Kernel &kernel, const RgbColor *rgb, YiqColor *yiq, std::size_t count);
-void yiq_to_rgb_array(const Kernel &kernel, const YiqColor *yiq, RgbColor *rgb, std::size_t count);
-void rgb_to_hsi_array(const Kernel &kernel, const RgbColor *rgb, HsiColor *hsi, std::size_t count);
-void hsi_to_rgb_array(const Kernel &kernel, const HsiColor *hsi, RgbColor *rgb, std::size_t count);
-
-void image_to_hsb(const Kernel &kernel, const unsigned char *pixels, std::ptrdiff_t stride, std::size_t width,
-                  std::size_t height, int layout, HsbColor *hsb);
-void hsb_to_image(const Kernel &kernel, const HsbColor *hsb, unsigned char *pixels, std::ptrdiff_t stride,
-                  std::size_t width, std::size_t height, int layout, int alpha);
-void image_to_yiq(const Kernel &kernel, const unsigned char *pixels, std::ptrdiff_t stride, std::size_t width,
-                  std::size_t height, int layout, YiqColor *yiq);
-void yiq_to_image(const Kernel &kernel, const YiqColor *yiq, unsigned char *pixels, std::ptrdiff_t stride,
-                  std::size_t width, std::size_t height, int layout, int alpha);
-void image_to_hsi(const Kernel &kernel, const unsigned char *pixels, std::ptrdiff_t stride, std::size_t width,
-                  std::size_t height, int layout, HsiColor *hsi);
-void hsi_to_image(const Kernel &kernel, const HsiColor *hsi, unsigned char *pixels, std::ptrdiff_t stride,
-                  std::size_t width, std::size_t height, int layout, int alpha);
+// Each function of functions.h with the kernel to run: rgb_to_hsb_array,
+// image_to_hsb, hsb_to_image and so on.
+#define PALETRIX_ARRAY_WORK(Name, loop, In, Out) \
+    void loop##_array(const Kernel &kernel, const In *in, Out *out, std::size_t count);
+#define PALETRIX_FROM_IMAGE_WORK(Name, work, loop, Out)                                                    \
+    void work(const Kernel &kernel, const unsigned char *pixels, std::ptrdiff_t stride, std::size_t width, \
+              std::size_t height, int layout, Out *out);
+#define PALETRIX_TO_IMAGE_WORK(Name, work, loop, In)                                                               \
+    void work(const Kernel &kernel, const In *in, unsigned char *pixels, std::ptrdiff_t stride, std::size_t width, \
+              std::size_t height, int layout, int alpha);
+PALETRIX_BATCH_FUNCTIONS(PALETRIX_ARRAY_WORK, PALETRIX_FROM_IMAGE_WORK, PALETRIX_TO_IMAGE_WORK)
+#undef PALETRIX_ARRAY_WORK
+#undef PALETRIX_FROM_IMAGE_WORK
+#undef PALETRIX_TO_IMAGE_WORK
 
 } // namespace paletrix::batch
 
