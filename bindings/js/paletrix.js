@@ -47,24 +47,21 @@ mapMemory();
 /** The HSB hue of a grey, which has none (as in the C header). */
 export const HUE_UNDEFINED = 32767;
 
-// Checking the caller's values. RGB comes as {red, green, blue}, {r, g, b}
-// or [red, green, blue], on the 0..255 scale; the other models by their
-// records' names only, since other libraries' arrays and short names for
-// them use other scales. A colour object tagged with a mode (0..1 channels)
-// is refused rather than read on the wrong scale.
+// Checking the caller's values. A record comes as an object of its fields,
+// under the record's names or the other libraries' short ones where those
+// mean the same fields ({r, g, b}; HSB's {h, s, b} and {h, s, v}, HSV's; HSI's
+// h, s, i are on other scales there), or as an array of the three in order.
+// A colour object tagged with a mode (0..1 channels) is refused rather than
+// read on the wrong scale.
 
 const shapes = {
-    rgb: { names: ['red', 'green', 'blue'], short: ['r', 'g', 'b'], arrays: true },
-    hsb: { names: ['hue', 'saturation', 'brightness'] },
-    yiq: { names: ['y', 'i', 'q'] },
-    hsi: { names: ['hue', 'saturation', 'intensity'] },
+    rgb: { names: ['red', 'green', 'blue'], short: [['r', 'g', 'b']] },
+    hsb: { names: ['hue', 'saturation', 'brightness'], short: [['h', 's', 'b'], ['h', 's', 'v']] },
+    yiq: { names: ['y', 'i', 'q'], short: [] },
+    hsi: { names: ['hue', 'saturation', 'intensity'], short: [] },
 };
-for (const shape of Object.values(shapes)) {
-    const forms = [`{${shape.names.join(', ')}}`];
-    if (shape.short) forms.push(`{${shape.short.join(', ')}}`);
-    if (shape.arrays) forms.push(`[${shape.names.join(', ')}]`);
-    shape.wanted = forms.length === 1 ? forms[0] : `${forms.slice(0, -1).join(', ')} or ${forms.at(-1)}`;
-}
+for (const shape of Object.values(shapes))
+    shape.wanted = `${[shape.names, ...shape.short].map((keys) => `{${keys.join(', ')}}`).join(', ')} or [${shape.names.join(', ')}]`;
 
 function describe(value) {
     if (value === null) return 'null';
@@ -83,17 +80,26 @@ function shapeError(shape, caller, got) {
 const isRecord = (value, first) => typeof value === 'object' && value !== null && first in value
     && value.mode === undefined;
 
+// The keys an object holds the fields under: the record's names if it has
+// any of them, else the short names it has most of (the first of a tie).
+function keysOf({ names, short }, value) {
+    if (names.some((name) => name in value)) return names;
+    const counts = short.map((keys) => keys.filter((key) => key in value).length);
+    const most = Math.max(0, ...counts);
+    return most > 0 ? short[counts.indexOf(most)] : names;
+}
+
 /** The record for a value in another shape taken, or the error naming the shapes wanted. */
 function recordOf(value, shape, caller) {
-    const { names, short } = shape;
+    const { names } = shape;
     const from = (keys, source) => ({ [names[0]]: source[keys[0]], [names[1]]: source[keys[1]], [names[2]]: source[keys[2]] });
     if (Array.isArray(value)) {
-        if (shape.arrays && value.length === 3) return from([0, 1, 2], value);
-        throw shapeError(shape, caller, shape.arrays ? `an array of length ${value.length}` : 'an array');
+        if (value.length === 3) return from([0, 1, 2], value);
+        throw shapeError(shape, caller, `an array of length ${value.length}`);
     }
     if (typeof value !== 'object' || value === null) throw shapeError(shape, caller, describe(value));
     if (value.mode !== undefined) throw shapeError(shape, caller, `a colour object of mode ${describe(value.mode)}, on other scales`);
-    const keys = short && !names.some((name) => name in value) && short.some((key) => key in value) ? short : names;
+    const keys = keysOf(shape, value);
     const missing = keys.filter((key) => !(key in value));
     if (missing.length > 0) throw shapeError(shape, caller, `an object without ${missing.join(', ')}`);
     return from(keys, value);
@@ -210,10 +216,24 @@ function ensureBatchMemory() {
     }
 }
 
+// A view of a transferred (detached) buffer reads as empty: only then is its
+// buffer looked at, which no view can be made over once detached.
+function isDetached(array) {
+    if (array.length !== 0) return false;
+    try {
+        new Uint8Array(array.buffer);
+        return false;
+    } catch {
+        return true;
+    }
+}
+
 function checkArray(array, types, name, caller) {
     const type = ArrayBuffer.isView(array) ? array[Symbol.toStringTag] : undefined;
     if (!types.includes(type))
         throw new TypeError(`paletrix.${caller}: ${name} must be a ${types.join(' or ')}, got ${type ?? describe(array)}`);
+    if (isDetached(array))
+        throw new TypeError(`paletrix.${caller}: ${name} is detached (its buffer was transferred)`);
 }
 
 function checkLength(array, perPixel, name, caller) {
@@ -237,12 +257,19 @@ function outputFor(out, side, length, caller) {
     return out;
 }
 
+// Whether two views share bytes.
+const overlap = (a, b) => a.buffer === b.buffer && a.byteOffset < b.byteOffset + b.byteLength
+    && b.byteOffset < a.byteOffset + a.byteLength;
+
 function batch(caller, convert, from, to) {
     const fromFirst = from.at / from.Type.BYTES_PER_ELEMENT, toFirst = to.at / to.Type.BYTES_PER_ELEMENT;
-    return (values, out) => {
-        checkArray(values, from.types, from.name, caller);
-        const pixels = checkLength(values, from.perPixel, from.name, caller);
+    return (input, out) => {
+        checkArray(input, from.types, from.name, caller);
+        const pixels = checkLength(input, from.perPixel, from.name, caller);
         const result = outputFor(out, to, to.perPixel * pixels, caller);
+        // Each chunk's results would be written over input not yet read: an
+        // out over the input's bytes is filled from a copy of the input.
+        const values = overlap(input, result) ? new from.Type(input) : input;
         ensureBatchMemory();
         for (let done = 0; done < pixels; done += batchPixels) {
             const count = Math.min(batchPixels, pixels - done);

@@ -82,9 +82,25 @@ function showProblem(name, problem) {
     else inputs[name].removeAttribute('aria-invalid');
 }
 
+const single = document.getElementById('single');
+const staleNote = document.getElementById('stale');
+let shown;
+
+// While a field is not a channel the results stay those of the last good
+// colour, faded and saying so, until every field is a channel again.
+function markStale(stale) {
+    single.classList.toggle('stale', stale);
+    staleNote.hidden = !stale;
+    staleNote.textContent = stale
+        ? `Not updated: the values below are still those of ${channels.map((name) => `${name} ${shown[name]}`).join(', ')}, the last valid colour.`
+        : '';
+}
+
 // The fields are left as typed: rewriting the one being typed in would
 // drop the point of a half-typed "1.".
 function showColour(rgb) {
+    shown = rgb;
+    markStale(false);
     picker.value = hex(rgb);
     document.getElementById('picked').style.background = hex(rgb);
     for (const { id, to, back } of models) {
@@ -114,11 +130,15 @@ function fromPicker() {
     showColour(rgb);
 }
 
-// The colour shown stays the last good one until every field is a channel.
+// The colour shown stays the last good one, marked stale, until every
+// field is a channel.
 function fromNumbers() {
     const problems = channels.map((name) => problemWith(inputs[name]));
     channels.forEach((name, at) => showProblem(name, problems[at]));
-    if (problems.some((problem) => problem)) return;
+    if (problems.some((problem) => problem)) {
+        markStale(true);
+        return;
+    }
     showColour(Object.fromEntries(channels.map((name) => [name, Number(inputs[name].value)])));
 }
 

@@ -13,6 +13,26 @@ const here = fileURLToPath(new URL('.', import.meta.url));
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript',
                 '.css': 'text/css', '.png': 'image/png' };
 
+/** A request's path decoded; undefined if it does not parse or decode, or holds a NUL, which no file name can. */
+function pathOf(url) {
+    let path;
+    try {
+        path = decodeURIComponent(new URL(url, 'http://localhost').pathname);
+    } catch {
+        return undefined;
+    }
+    return path.includes('\0') ? undefined : path;
+}
+
+/** Whether a file is there: a name the file system refuses (too long, through a file) is none. */
+function isFile(file) {
+    try {
+        return statSync(file, { throwIfNoEntry: false })?.isFile() ?? false;
+    } catch {
+        return false;
+    }
+}
+
 /** Starts the server; `roots` maps further URL prefixes to directories. Resolves to its address. */
 export function startServer({ packageDir, port = 0, roots = {} }) {
     const mounts = { '/demo/': here, ...roots };
@@ -29,19 +49,24 @@ export function startServer({ packageDir, port = 0, roots = {} }) {
         return undefined;
     };
     const server = createServer((request, response) => {
-        const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+        const path = pathOf(request.url);
+        if (path === undefined) {
+            response.writeHead(400, { 'content-type': 'text/plain' }).end('bad request: the path is malformed\n');
+            return;
+        }
         if (path === '/' || path === '/demo') {
             response.writeHead(302, { location: '/demo/' }).end();
             return;
         }
         const file = fileFor(path);
-        if (!file || !statSync(file, { throwIfNoEntry: false })?.isFile()) {
+        if (!file || !isFile(file)) {
             response.writeHead(404, { 'content-type': 'text/plain' }).end(`not found: ${path}\n`);
             return;
         }
         response.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream',
                                   'cache-control': 'no-store' });
-        createReadStream(file).pipe(response);
+        // A read that fails after the headers went out can only cut the response short.
+        createReadStream(file).on('error', () => response.destroy()).pipe(response);
     });
     return new Promise((done, fail) => {
         server.once('error', fail);

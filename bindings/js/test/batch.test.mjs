@@ -110,3 +110,31 @@ test('a view into a larger buffer converts only its own pixels', () => {
     assert.deepEqual([...buffer.subarray(0, 8)], Array(8).fill(200));
     assert.deepEqual([...buffer.subarray(16)], Array(24).fill(200));
 });
+
+// The module takes 16,384 pixels a call, so an out over the input's own bytes
+// could be written over pixels not yet read. Every overlap (out from the
+// input's start, from inside it, ending inside it; the two sides differ in
+// size) gives what a separate out gives.
+test('an out over the input\'s own bytes gives what a separate out gives', () => {
+    const rgba = randomRgba();
+    const calls = models.flatMap(({ to, from, random }) => [[to, rgba], [from, random(3 * pixels)]]);
+    const inside = (byteLength) => Math.floor(byteLength / 16) * 8;
+    for (const [name, input] of calls) {
+        const separate = paletrix[name](input);
+        const expected = new Uint8Array(separate.buffer);
+        const Out = separate.constructor;
+        // [the input's byte offset, out's] in one buffer
+        const placements = [[0, 0], [0, 8], [0, inside(input.byteLength)], [8, 0], [inside(expected.length), 0]];
+        for (const [inputAt, outAt] of placements) {
+            const buffer = new ArrayBuffer(Math.max(inputAt + input.byteLength, outAt + expected.length));
+            const shared = new input.constructor(buffer, inputAt, input.length);
+            shared.set(input);
+            const out = new Out(buffer, outAt, separate.length);
+            assert.equal(paletrix[name](shared, out), out);
+            const got = new Uint8Array(buffer, outAt, expected.length);
+            const wrong = got.findIndex((byte, k) => byte !== expected[k]);
+            assert.equal(wrong, -1, `${name}, input at byte ${inputAt}, out at byte ${outAt}: `
+                + `wrong from pixel ${Math.floor(wrong / (expected.length / pixels))}`);
+        }
+    }
+});

@@ -124,7 +124,24 @@ const messageOf = (name) => page.$eval(`#${name}-message`, (message) => message.
 const invalid = (name) => page.$eval(`#${name}`, (input) => input.getAttribute('aria-invalid') === 'true');
 const allowed = ' Allowed: a whole number 0..255.';
 
-test('what is not a channel: a message beside its field, the last good colour kept', async () => {
+// Whether the results are marked as those of an earlier colour: the table
+// and the swatch faded, and the note in sight saying which colour they are of.
+async function checkStale(rgb, at) {
+    const shown = await page.evaluate(() => {
+        const note = document.getElementById('stale');
+        return { note: note.checkVisibility() ? note.textContent : null,
+                 faded: ['#models', '#picked'].map((selector) => Number(getComputedStyle(document.querySelector(selector)).opacity)) };
+    });
+    if (rgb === undefined) {
+        assert.deepEqual(shown, { note: null, faded: [1, 1] }, `${at}: marked stale`);
+        return;
+    }
+    assert.equal(shown.note, `Not updated: the values below are still those of red ${rgb.red}, green ${rgb.green}, `
+                             + `blue ${rgb.blue}, the last valid colour.`, at);
+    for (const opacity of shown.faded) assert.ok(opacity < 0.5, `${at}: opacity ${opacity}`);
+}
+
+test('what is not a channel: a message beside its field, the last good colour kept and marked stale', async () => {
     const start = { red: 16, green: 32, blue: 58 };
     // The red last shown: what the last prefix that was a channel gave.
     // Chromium keeps letters out of a number field, so "abc" leaves it
@@ -138,6 +155,7 @@ test('what is not a channel: a message beside its field, the last good colour ke
         assert.ok(await invalid('red'), `typed ${JSON.stringify(typed)}: the field marked`);
         for (const name of ['green', 'blue']) assert.equal(await messageOf(name), '', `${name} after ${typed}`);
         await checkShown({ ...start, red });
+        await checkStale({ ...start, red }, `typed ${JSON.stringify(typed)}`);
     }
     // While any field is not a channel nothing moves (green stays at its
     // prefix 25); a good value clears its own message.
@@ -147,14 +165,18 @@ test('what is not a channel: a message beside its field, the last good colour ke
     assert.deepEqual([await messageOf('red'), await invalid('red')], ['', false]);
     assert.equal(await messageOf('green'), 'Out of range.' + allowed);
     await checkShown({ ...start, green: 25 });
+    await checkStale({ ...start, green: 25 }, 'green 256, red 200');
     await typeInto('green', '100');
     assert.deepEqual([await messageOf('green'), await invalid('green')], ['', false]);
     await checkShown({ red: 200, green: 100, blue: 58 });
+    await checkStale(undefined, 'every field a channel again');
     // The picker's colour is a good one in every field.
     await typeInto('blue', '-');
+    await checkStale({ red: 200, green: 100, blue: 58 }, 'blue -');
     await pick(page, '#10203a');
     assert.deepEqual([await messageOf('blue'), await invalid('blue')], ['', false]);
     await checkShown(start);
+    await checkStale(undefined, 'picked');
 });
 
 test('the picture: the sample\'s pixels, each model\'s round trip and its marks', async () => {

@@ -1,13 +1,15 @@
 // The package as npm packed it and a clean directory installed it: its
 // files and manifest, a user's import and require by name, TypeScript's
 // projects of both kinds, its command, its declarations, its version, and
-// the module written into it, with no imports, exporting what the package calls.
+// the module written into it, with no imports, exporting what the package calls;
+// the sizes its README gives.
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
 
 import { consumerDir, installedDir, paletrix, sourceDir, stagedDir } from './support.mjs';
 
@@ -72,7 +74,7 @@ const tsconfig = JSON.stringify({ compilerOptions: { module: 'nodenext', target:
 const typed = `import { rgbToHsb, hsbToRgb, rgbToHsi, HUE_UNDEFINED, type Hsb } from 'paletrix';
 const hsb: Hsb = rgbToHsb({ red: 16, green: 32, blue: 58 });
 const grey: boolean = rgbToHsb({ r: 9, g: 9, b: 9 }).hue === HUE_UNDEFINED;
-console.log(JSON.stringify([hsb, hsbToRgb(hsb), rgbToHsi([7, 7, 7]).intensity, grey]));
+console.log(JSON.stringify([hsb, hsbToRgb({ h: hsb.hue, s: hsb.saturation, v: hsb.brightness }), rgbToHsi([7, 7, 7]).intensity, grey]));
 `;
 
 for (const type of ['commonjs', 'module']) {
@@ -121,4 +123,19 @@ test('the module written into the loader is the staged one; it imports nothing a
         'function paletrix_rgba_to_hsi', 'function paletrix_rgba_to_yiq', 'function paletrix_yiq_to_rgba',
         'global __heap_base', 'memory memory',
     ]);
+});
+
+test('the README\'s sizes of the module and of the loader, plain and gzipped, are theirs to 5 %', () => {
+    const readme = readFileSync(join(installedDir, 'README.md'), 'utf8').replace(/\s+/g, ' ');
+    const loader = readFileSync(join(installedDir, 'paletrix.js'));
+    for (const [shown, bytes, what] of [
+        [/The module \((\d+) kB/, readFileSync(join(stagedDir, 'paletrix.wasm')).length, 'the module'],
+        [/`paletrix\.js` is (\d+) kB/, loader.length, 'paletrix.js'],
+        [/`paletrix\.js` is \d+ kB, (\d+) kB gzipped/, gzipSync(loader).length, 'paletrix.js gzipped'],
+    ]) {
+        const match = readme.match(shown);
+        assert.ok(match, `the README gives no size of ${what}`);
+        assert.ok(Math.abs(1000 * Number(match[1]) - bytes) <= 0.05 * bytes,
+            `${what} is ${bytes} bytes, ${Math.round(bytes / 1000)} kB; the README says ${match[1]} kB`);
+    }
 });

@@ -1,43 +1,31 @@
 // Inputs the package refuses before the module sees them: each with the
 // error's type and message, which names the function and the field or the
-// shapes taken; and the other shapes of RGB it takes.
+// shapes taken; and the shapes of records it takes, from the table every
+// binding runs (bindings/shapes.txt).
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { paletrix } from './support.mjs';
+import { paletrix, readShapes } from './support.mjs';
 
 const rgb = { red: 1, green: 2, blue: 3 };
+// The shapes of records are the shared table's (below); these are the fields' faults and the values
+// that are no record in JavaScript alone.
 const cases = [
     // [function, argument, error type, message]
     ['rgbToHsb', undefined, TypeError, 'paletrix.rgbToHsb: expected {red, green, blue}, {r, g, b} or [red, green, blue], got undefined'],
-    ['rgbToYiq', null, TypeError, 'paletrix.rgbToYiq: expected {red, green, blue}, {r, g, b} or [red, green, blue], got null'],
-    ['rgbToHsi', 'red', TypeError, 'paletrix.rgbToHsi: expected {red, green, blue}, {r, g, b} or [red, green, blue], got "red"'],
-    ['rgbToHsb', { green: 2, blue: 3 }, TypeError, 'paletrix.rgbToHsb: expected {red, green, blue}, {r, g, b} or [red, green, blue], got an object without red'],
-    ['rgbToYiq', { red: 1, blue: 3 }, TypeError, 'paletrix.rgbToYiq: expected {red, green, blue}, {r, g, b} or [red, green, blue], got an object without green'],
-    ['rgbToHsi', { red: 1, g: 2, b: 3 }, TypeError, 'paletrix.rgbToHsi: expected {red, green, blue}, {r, g, b} or [red, green, blue], got an object without green, blue'],
-    ['rgbToHsb', { r: 1, green: 2, blue: 3 }, TypeError,
-     'paletrix.rgbToHsb: expected {red, green, blue}, {r, g, b} or [red, green, blue], got an object without red'],
-    ['rgbToHsb', { r: 1, g: 2 }, TypeError, 'paletrix.rgbToHsb: expected {red, green, blue}, {r, g, b} or [red, green, blue], got an object without b'],
+    ['hsiToRgb', 7, TypeError, 'paletrix.hsiToRgb: expected {hue, saturation, intensity} or [hue, saturation, intensity], got 7'],
+    ['yiqToRgb', 7n, TypeError, 'paletrix.yiqToRgb: expected {y, i, q} or [y, i, q], got 7n'],
+    ['hsbToRgb', () => 0, TypeError,
+     'paletrix.hsbToRgb: expected {hue, saturation, brightness}, {h, s, b}, {h, s, v} or [hue, saturation, brightness], got function'],
     ['rgbToHsb', { ...rgb, red: undefined }, TypeError, 'paletrix.rgbToHsb: red must be a number, got undefined'],
     ['rgbToYiq', { r: 1, g: '2', b: 3 }, TypeError, 'paletrix.rgbToYiq: green must be a number, got "2"'],
-    ['rgbToHsb', [1, 2], TypeError, 'paletrix.rgbToHsb: expected {red, green, blue}, {r, g, b} or [red, green, blue], got an array of length 2'],
-    ['rgbToHsi', [1, 2, 3, 255], TypeError, 'paletrix.rgbToHsi: expected {red, green, blue}, {r, g, b} or [red, green, blue], got an array of length 4'],
     ['rgbToHsb', [1, 2, 256], RangeError, 'paletrix.rgbToHsb: blue must be an integer from 0 to 255, got 256'],
     ['rgbToYiq', [1, null, 3], TypeError, 'paletrix.rgbToYiq: green must be a number, got null'],
     ['rgbToHsb', { r: 1.5, g: 2, b: 3 }, RangeError, 'paletrix.rgbToHsb: red must be an integer from 0 to 255, got 1.5'],
-    // Colour objects tagged with a mode keep other scales (channels 0..1), even under the same names.
-    ['rgbToHsb', { mode: 'rgb', r: 1, g: 0, b: 0 }, TypeError,
-     'paletrix.rgbToHsb: expected {red, green, blue}, {r, g, b} or [red, green, blue], got a colour object of mode "rgb", on other scales'],
-    ['rgbToYiq', { ...rgb, mode: 'rgb' }, TypeError,
-     'paletrix.rgbToYiq: expected {red, green, blue}, {r, g, b} or [red, green, blue], got a colour object of mode "rgb", on other scales'],
-    ['yiqToRgb', { mode: 'yiq', y: 0.5, i: 0, q: 0 }, TypeError,
-     'paletrix.yiqToRgb: expected {y, i, q}, got a colour object of mode "yiq", on other scales'],
-    // The other models' arrays and short names mean other scales elsewhere: only their records are taken.
-    ['hsbToRgb', [0, 255, 255], TypeError, 'paletrix.hsbToRgb: expected {hue, saturation, brightness}, got an array'],
-    ['hsbToRgb', { h: 0, s: 1, v: 1 }, TypeError,
-     'paletrix.hsbToRgb: expected {hue, saturation, brightness}, got an object without hue, saturation, brightness'],
-    ['hsiToRgb', { hue: 0, s: 1, i: 1 }, TypeError,
-     'paletrix.hsiToRgb: expected {hue, saturation, intensity}, got an object without saturation, intensity'],
+    ['hsbToRgb', [0, 255, 65536], RangeError, 'paletrix.hsbToRgb: brightness must be an integer from 0 to 65535, got 65536'],
+    ['hsbToRgb', { h: 0, s: '1', v: 1 }, TypeError, 'paletrix.hsbToRgb: saturation must be a number, got "1"'],
+    ['yiqToRgb', [0, '0', 0], TypeError, 'paletrix.yiqToRgb: i must be a number, got "0"'],
+    ['hsiToRgb', [0, 0, undefined], TypeError, 'paletrix.hsiToRgb: intensity must be a number, got undefined'],
     ['rgbToHsb', { ...rgb, green: '2' }, TypeError, 'paletrix.rgbToHsb: green must be a number, got "2"'],
     ['rgbToYiq', { ...rgb, blue: 2n }, TypeError, 'paletrix.rgbToYiq: blue must be a number, got 2n'],
     ['rgbToHsb', { ...rgb, red: 256 }, RangeError, 'paletrix.rgbToHsb: red must be an integer from 0 to 255, got 256'],
@@ -45,16 +33,14 @@ const cases = [
     ['rgbToYiq', { ...rgb, blue: 1.5 }, RangeError, 'paletrix.rgbToYiq: blue must be an integer from 0 to 255, got 1.5'],
     ['rgbToHsb', { ...rgb, blue: NaN }, RangeError, 'paletrix.rgbToHsb: blue must be an integer from 0 to 255, got NaN'],
     ['hsbToRgb', { hue: 0, saturation: 0 }, TypeError,
-     'paletrix.hsbToRgb: expected {hue, saturation, brightness}, got an object without brightness'],
+     'paletrix.hsbToRgb: expected {hue, saturation, brightness}, {h, s, b}, {h, s, v} or [hue, saturation, brightness], got an object without brightness'],
     ['hsbToRgb', { hue: 65536, saturation: 0, brightness: 0 }, RangeError,
      'paletrix.hsbToRgb: hue must be an integer from 0 to 65535, got 65536'],
     ['hsbToRgb', { hue: 0, saturation: Infinity, brightness: 0 }, RangeError,
      'paletrix.hsbToRgb: saturation must be an integer from 0 to 65535, got Infinity'],
-    ['yiqToRgb', [], TypeError, 'paletrix.yiqToRgb: expected {y, i, q}, got an array'],
     ['yiqToRgb', { y: 1, i: '0', q: 0 }, TypeError, 'paletrix.yiqToRgb: i must be a number, got "0"'],
     ['hsiToRgb', { hue: 0, saturation: 0, intensity: null }, TypeError,
      'paletrix.hsiToRgb: intensity must be a number, got null'],
-    ['hsiToRgb', 7, TypeError, 'paletrix.hsiToRgb: expected {hue, saturation, intensity}, got 7'],
 ];
 
 test('each refused input throws its error, naming the field', () => {
@@ -76,26 +62,40 @@ test('the edges of each range are taken', () => {
                      { red: 255, green: 255, blue: 255 });
 });
 
-test('RGB as {r, g, b} or [red, green, blue] gives what the record gives', () => {
-    // Objects as other code makes them too: extra fields, fields from a prototype, frozen.
+// The shared table's functions: each model's way to the others (RGB's three) or back to RGB.
+const functionsOf = { rgb: ['rgbToHsb', 'rgbToYiq', 'rgbToHsi'], hsb: ['hsbToRgb'], yiq: ['yiqToRgb'], hsi: ['hsiToRgb'] };
+
+test('the shapes of the shared table: each taken gives its result, each refused the message every binding gives', () => {
+    const { forms, rows } = readShapes();
+    assert.deepEqual(Object.keys(forms).sort(), Object.keys(functionsOf).sort());
+    for (const { model, input, result, refused } of rows) {
+        const [name, ...others] = functionsOf[model];
+        const at = `${name}(${JSON.stringify(input)})`;
+        if (result) {
+            assert.deepEqual(Object.values(paletrix[name](input)), result, at);
+            continue;
+        }
+        const [kind, detail] = refused;
+        const got = { length: `an array of length ${detail}`, without: `an object without ${detail}`,
+                      mode: `a colour object of mode ${detail}, on other scales`, value: JSON.stringify(input) }[kind];
+        assert.ok(got, `${at}: ${kind}`);
+        for (const each of [name, ...others]) {
+            assert.throws(() => paletrix[each](input),
+                          { name: 'TypeError', message: `paletrix.${each}: expected ${forms[model]}, got ${got}` }, at);
+        }
+    }
+});
+
+test('records as other code makes them: fields from a prototype, frozen arrays, extra fields', () => {
     class Colour {
         get red() { return 200; }
         get green() { return 100; }
         get blue() { return 50; }
     }
-    const shapes = [
-        [{ red: 200, green: 100, blue: 50, alpha: 0.5 }, { r: 200, g: 100, b: 50, opacity: 1 }, [200, 100, 50],
-         Object.freeze([200, 100, 50]), new Colour()],
-        [{ red: 0, green: 255, blue: 7 }, { r: 0, g: 255, b: 7 }, [0, 255, 7]],
-    ];
-    for (const [record, ...others] of shapes) {
-        for (const name of ['rgbToHsb', 'rgbToYiq', 'rgbToHsi']) {
-            const expected = paletrix[name](record);
-            for (const other of others) assert.deepEqual(paletrix[name](other), expected, `${name}(${JSON.stringify(other)})`);
-        }
-    }
-    // The record's own names win over short ones beside them.
-    assert.deepEqual(paletrix.rgbToHsb({ red: 255, green: 0, blue: 0, r: 0, g: 0, b: 255 }), paletrix.rgbToHsb([255, 0, 0]));
+    const expected = paletrix.rgbToHsb({ red: 200, green: 100, blue: 50 });
+    for (const shape of [new Colour(), Object.freeze([200, 100, 50]), Object.create({ r: 200, g: 100, b: 50 })])
+        assert.deepEqual(paletrix.rgbToHsb(shape), expected);
+    assert.deepEqual(paletrix.hsbToRgb(Object.freeze([217, 185, 58])), { red: 16, green: 32, blue: 58 });
 });
 
 const pixels = new Uint8ClampedArray(8);
@@ -112,12 +112,36 @@ const batchCases = [
      'paletrix.hsiToRgba: out must be a Uint8ClampedArray or Uint8Array, got Uint16Array'],
 ];
 
+// A detached array (its buffer transferred, to a worker say) reads as empty:
+// it is refused, as the input or as out, rather than taken as no pixels.
+function detached(array) {
+    structuredClone(array.buffer, { transfer: [array.buffer] });
+    return array;
+}
+const batchSides = [
+    // [function, input type, its name in messages, out type, values per pixel in, out]
+    ['rgbaToHsb', Uint8ClampedArray, 'rgba', Uint16Array, 4, 3],
+    ['rgbaToYiq', Uint8Array, 'rgba', Float64Array, 4, 3],
+    ['rgbaToHsi', Uint8ClampedArray, 'rgba', Float64Array, 4, 3],
+    ['hsbToRgba', Uint16Array, 'the input', Uint8ClampedArray, 3, 4],
+    ['yiqToRgba', Float64Array, 'the input', Uint8Array, 3, 4],
+    ['hsiToRgba', Float64Array, 'the input', Uint8ClampedArray, 3, 4],
+];
+for (const [name, Input, input, Out, inputValues, outValues] of batchSides) {
+    const message = (what) => `paletrix.${name}: ${what} is detached (its buffer was transferred)`;
+    batchCases.push(
+        [name, [detached(new Input(2 * inputValues))], TypeError, message(input)],
+        [name, [detached(new Input(2 * inputValues)), new Out(2 * outValues)], TypeError, message(input)],
+        [name, [new Input(2 * inputValues), detached(new Out(2 * outValues))], TypeError, message('out')],
+        [name, [new Input(0), detached(new Out(2 * outValues))], TypeError, message('out')]);
+}
+
 test('each refused array throws its error, naming the argument', () => {
     for (const [name, args, type, message] of batchCases) {
         assert.throws(() => paletrix[name](...args), (error) => {
             assert.equal(error.constructor, type, `${name}: ${message}`);
             assert.equal(error.message, message);
             return true;
-        });
+        }, `${name} does not throw ${message}`);
     }
 });

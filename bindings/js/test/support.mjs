@@ -66,3 +66,22 @@ export function fieldValue(token) {
 export function fieldText(value, isDouble) {
     return isDouble ? `0x${bitsOf(value).toString(16).toUpperCase().padStart(16, '0')}` : String(value);
 }
+
+/** bindings/shapes.txt: each model's forms as the messages name them, and each row's model, input
+ *  (JSON with bare keys), and the result's fields or what the refusal says the input is. */
+export function readShapes() {
+    const text = readFileSync(join(sourceDir, 'bindings', 'shapes.txt'), 'utf8');
+    const forms = {}, rows = [];
+    for (const line of text.split('\n').map((line) => line.split('#')[0].trim()).filter(Boolean)) {
+        const form = line.match(/^forms (\w+) (.+)$/);
+        if (form) {
+            forms[form[1]] = form[2];
+            continue;
+        }
+        const [, model, input, sign, outcome] = line.match(/^(\w+)\s+(.+?)\s+([=!])\s+(.+)$/);
+        const value = JSON.parse(input.replace(/([{,]\s*)(\w+):/g, '$1"$2":'));
+        rows.push(sign === '=' ? { model, input: value, result: outcome.split(/\s+/).map(Number) }
+            : { model, input: value, refused: outcome.match(/^(\w+) ?(.*)$/).slice(1) });
+    }
+    return { forms, rows };
+}
