@@ -51,15 +51,19 @@ def subjects():
     yield "paletrix.rgb_to_hsb([16, 32, 58]), a list", lambda: paletrix.rgb_to_hsb(rgb_list)
     yiq = paletrix.Yiq(29.6, -19.1, 3.3)
     yield "paletrix.yiq_to_rgb(Yiq(29.6, -19.1, 3.3))", lambda: paletrix.yiq_to_rgb(yiq)
+    hsv = {"h": 217, "s": 185, "v": 58}
+    yield "paletrix.hsb_to_rgb({'h': 217, 's': 185, 'v': 58})", lambda: paletrix.hsb_to_rgb(hsv)
     if numpy is not None:
         red, green, blue = numpy.uint8(16), numpy.uint8(32), numpy.uint8(58)
         yield "paletrix.rgb_to_hsb(numpy.uint8 x 3)", lambda: paletrix.rgb_to_hsb(red, green, blue)
         wide = numpy.int64(217), numpy.int64(185), numpy.int64(58)
         yield "paletrix.hsb_to_rgb(numpy.int64 x 3)", lambda: paletrix.hsb_to_rgb(*wide)
-        # A row of an array: as a list (*row alone costs numpy's iteration,
-        # some 1.3 us).
+        # A pixel of an image as it is and as a list (*row costs numpy's
+        # iteration).
         row = numpy.array([[16, 32, 58]], dtype=numpy.uint8)[0]
-        yield "paletrix.rgb_to_hsb(row.tolist()), a uint8 row", lambda: paletrix.rgb_to_hsb(row.tolist())
+        yield "paletrix.rgb_to_hsb(row), a uint8 pixel", lambda: paletrix.rgb_to_hsb(row)
+        yield "paletrix.rgb_to_hsb(row.tolist()), a uint8 pixel", lambda: paletrix.rgb_to_hsb(row.tolist())
+        yield "paletrix.rgb_to_hsb(*row), a uint8 pixel", lambda: paletrix.rgb_to_hsb(*row)
         y, i, q = numpy.float64(29.6), numpy.float32(-19.1), numpy.float64(3.3)
         yield "paletrix.yiq_to_rgb(numpy float64, float32, float64)", lambda: paletrix.yiq_to_rgb(y, i, q)
         narrow = numpy.float32(3.7), numpy.float32(16.0), numpy.float32(35.3)

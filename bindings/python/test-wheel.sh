@@ -35,6 +35,42 @@ CHECK
     )
 }
 
+# Files that are no library, cut short or of another kind, each as the
+# library and as the batch library: the backend names the file.
+"$1" - "$here/backend/paletrix_backend.py" "$library" "$batch_library" "$work/headers" <<'HEADERS'
+import os, runpy, sys
+backend, library, batch_library, work = sys.argv[1:]
+build_wheel = runpy.run_path(backend)["build_wheel"]
+os.makedirs(work)
+dos = bytearray(64)
+dos[:2], dos[0x3C:] = b"MZ", (64).to_bytes(4, "little")  # the PE header right after
+files = {
+    "empty": b"",
+    "text": b"no library",
+    "MZ alone": b"MZ\0\0",
+    "MZ cut before the PE offset": bytes(dos[:0x3E]),
+    "PE offset past the file": bytes(dos[:0x3C]) + (4000).to_bytes(4, "little"),
+    "PE signature, no machine": bytes(dos) + b"PE\0\0",
+    "PE machine unknown": bytes(dos) + b"PE\0\0\x34\x12",
+    "ELF alone": b"\x7fELF",
+    "ELF cut before its machine": b"\x7fELF\2\1" + bytes(12),
+}
+for variable in ("PALETRIX_LIBRARY", "PALETRIX_BATCH_LIBRARY"):
+    for name, data in files.items():
+        path = os.path.join(work, name.replace(" ", "-").replace(",", ""))
+        with open(path, "wb") as file:
+            file.write(data)
+        os.environ.update(PALETRIX_LIBRARY=library, PALETRIX_BATCH_LIBRARY=batch_library)
+        os.environ[variable] = path
+        try:
+            build_wheel(work)
+        except RuntimeError as error:
+            assert str(error) == "paletrix: %s is no library of a known platform (ELF or PE)" % path, (name, error)
+        else:
+            raise AssertionError("a wheel built with %s as %s" % (name, variable))
+print("%d files that are no library refused as each library" % len(files))
+HEADERS
+
 checked_record=false venvs=0
 for python in "$@"; do
     platform=$("$python" -c 'import sysconfig; print(sysconfig.get_platform().replace("-", "_").replace(".", "_"))')
@@ -61,7 +97,7 @@ with zipfile.ZipFile(wheel) as archive:
     assert "Tag: py3-none-%s\n" % platform in archive.read(info + "WHEEL").decode()
     assert "\nVersion: %s\n" % version in archive.read(info + "METADATA").decode()
     assert {"paletrix/libpaletrix.so.0", "paletrix/libpaletrix_batch.so.0", "paletrix/__init__.py",
-            "paletrix/_location.py", "paletrix/_arrays.py"} <= names, names
+            "paletrix/_location.py", "paletrix/_arrays.py", "paletrix/dask.py"} <= names, names
 print("%s: %d members, each as its RECORD says" % (wheel, len(names)))
 RECORD
         checked_record=true

@@ -1,8 +1,8 @@
 """Tests of the module's array functions: every colour forward and back
 against the single library's own calls, the layouts and leading shapes, the
 bands of threads, out, every refused input, the module without numpy or
-without the batch library, where it finds the batch library, the help's
-examples and the dask example.
+without the batch library, where it finds the batch library and the help's
+examples (paletrix.dask and the dask example: test_dask.py).
 
     PALETRIX_LIBRARY=build/native/bin/libpaletrix.so.0 \
     PALETRIX_BATCH_LIBRARY=build/native/bin/libpaletrix_batch.so.0 python3 test_arrays.py
@@ -11,18 +11,21 @@ examples and the dask example.
 import ctypes
 import doctest
 import os
+import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 import unittest.mock
+from concurrent.futures import ThreadPoolExecutor
 
 import numpy
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(HERE, "examples"))
 import paletrix  # noqa: E402
 from paletrix import _arrays  # noqa: E402
 
@@ -160,10 +163,11 @@ class Layouts(unittest.TestCase):
                 with self.subTest(function=name, layout=layout):
                     same(self, call(name, a), expected)
 
+    @unittest.mock.patch.object(_arrays, "_cores", lambda: 8)
     def test_bands_start_anywhere(self):
         # Bands of MIN_BAND records and more across rows of 333 pixels in
         # groups of 77 rows (the frames cut): for every count of threads,
-        # the result of one band.
+        # the result of one band, whatever the machine's cores.
         a = numpy.random.default_rng(3).integers(0, 256, (5, 100, 333, 3), dtype=numpy.uint8)[:, 20:97]
         self.assertGreater(a.size // 3, 7 * _arrays.MIN_BAND)
         bands, calls = [], _arrays._calls
@@ -188,6 +192,240 @@ class Layouts(unittest.TestCase):
                     untouched = numpy.ones(image.shape, bool)
                     untouched[:, 20:97, 2:335] = False
                     self.assertFalse(image[untouched].any())
+
+
+class Threads(unittest.TestCase):
+    """How many threads one call uses, and what it does where a thread
+    cannot start, where the caller is interrupted, and in a forked child."""
+
+    @staticmethod
+    def bands_of(name, a, **options):
+        """The call's result and the bands it converted, (start, stop) each, sorted."""
+        bands, calls = [], _arrays._calls
+
+        def spy(*arguments):
+            bands.append(arguments[-2:])
+            calls(*arguments)
+        with unittest.mock.patch.object(_arrays, "_calls", spy):
+            result = call(name, a, **options)
+        return result, sorted(bands)
+
+    @staticmethod
+    def even_bands(records, count):
+        return [(records * k // count, records * (k + 1) // count) for k in range(count)]
+
+    def test_bands_are_capped(self):
+        # However many threads are asked for: no more bands than the cores,
+        # none under MIN_BAND records, and the pool asked for one thread
+        # fewer (the caller converts too).
+        least = _arrays.MIN_BAND
+        rgb = numpy.random.default_rng(11).integers(0, 256, (40 * least, 3), dtype=numpy.uint8)
+        expected = single_calls("rgb_to_hsb_array", rgb)
+        cases = [  # threads, cores, records, bands
+            (10 ** 6, 3, 40 * least, 3),
+            (10 ** 6, 64, 5 * least, 5),
+            (4, 64, 4 * least - 1, 3),
+            (8, 1, 8 * least, 1),
+            (2, 64, 2 * least - 1, 1),
+        ]
+        pool = _arrays._pool
+        for threads, cores, records, count in cases:
+            with self.subTest(threads=threads, cores=cores, records=records):
+                asked = []
+
+                def counted(workers):
+                    asked.append(workers)
+                    return pool(workers)
+                with unittest.mock.patch.object(_arrays, "_cores", lambda: cores), \
+                        unittest.mock.patch.object(_arrays, "_pool", counted):
+                    result, bands = self.bands_of("rgb_to_hsb_array", rgb[:records], threads=threads)
+                same(self, result, expected[:records])
+                self.assertEqual(bands, self.even_bands(records, count))
+                self.assertEqual(asked, [count - 1] * (count > 1))
+
+    @unittest.mock.patch.object(_arrays, "_cores", lambda: 8)
+    def test_threads_that_cannot_start(self):
+        # Where memory is short a thread may not start: the threads that did
+        # and the caller convert every band, and nothing is raised.
+        rgb = numpy.random.default_rng(12).integers(0, 256, (8 * _arrays.MIN_BAND, 3), dtype=numpy.uint8)
+        expected = single_calls("rgb_to_hsb_array", rgb)
+        start = threading.Thread.start
+        for allowed in (0, 1, 3):
+            with self.subTest(threads_that_start=allowed):
+                started = []
+
+                def start_or_fail(thread):
+                    if thread.name.startswith("paletrix-test"):
+                        if len(started) == allowed:
+                            raise RuntimeError("can't start new thread")
+                        started.append(thread)
+                    start(thread)
+                pool = ThreadPoolExecutor(7, "paletrix-test")
+                self.addCleanup(pool.shutdown)
+                out = numpy.zeros(rgb.shape, numpy.uint16)
+                with unittest.mock.patch.object(threading.Thread, "start", start_or_fail), \
+                        unittest.mock.patch.object(_arrays, "_pool", lambda workers: pool):
+                    result, bands = self.bands_of("rgb_to_hsb_array", rgb, out=out, threads=8)
+                self.assertIs(result, out)
+                same(self, out, expected)
+                self.assertEqual(bands, self.even_bands(len(rgb), 8))
+                self.assertLessEqual(len(started), allowed)
+
+    @unittest.mock.patch.object(_arrays, "_cores", lambda: 3)
+    def test_an_interrupt_waits_for_every_band(self):
+        # Ctrl-C as the caller's own band ends: the call raises only once no
+        # band runs, and nothing writes into out after. The pool's bands go
+        # on only once the caller waits for them (in _Bands.join), so that a
+        # call that raised at once would find them still running; a second
+        # Ctrl-C during that wait does not end it.
+        hsi = random_records("hsi", 3 * _arrays.MIN_BAND, 13)
+        main = threading.main_thread()
+        join = _arrays._Bands.join.__code__
+        interrupts = []
+
+        def on_interrupt(signum, frame):
+            interrupts.append(signum)
+            raise KeyboardInterrupt
+
+        def caller_in(code):
+            frame = sys._current_frames().get(main.ident)
+            while frame is not None and frame.f_code is not code:
+                frame = frame.f_back
+            return frame is not None
+
+        def caller_waits():
+            return caller_in(join) and not caller_in(on_interrupt.__code__)
+        self.addCleanup(signal.signal, signal.SIGINT, signal.signal(signal.SIGINT, on_interrupt))
+        calls = _arrays._calls
+        cases = {"out given": (True, 1), "out made by the call": (False, 1),
+                 "a second Ctrl-C during the wait": (True, 2)}
+        for case, (given, count) in cases.items():
+            with self.subTest(case=case):
+                del interrupts[:]
+                started, finished, sent = [], [], []
+                pool_band, released = threading.Event(), threading.Event()
+
+                def until(condition):  # or the test's end, where the call raised at once
+                    while not (released.is_set() or condition()):
+                        released.wait(0.001)
+
+                def spy(*arguments):
+                    if threading.current_thread() is main:
+                        pool_band.wait(60)
+                        calls(*arguments)
+                        signal.raise_signal(signal.SIGINT)
+                        return
+                    started.append(arguments[-2:])
+                    pool_band.set()
+                    until(caller_waits)
+                    if count == 2 and not sent and not released.is_set():
+                        sent.append(True)
+                        signal.pthread_kill(main.ident, signal.SIGINT)
+                        until(lambda: len(interrupts) == 2 and caller_waits())
+                    calls(*arguments)
+                    finished.append(arguments[-2:])
+                pool = ThreadPoolExecutor(4, "paletrix-test")
+                out = numpy.zeros(hsi.shape, numpy.uint8) if given else None
+                running = written = None
+                with unittest.mock.patch.object(_arrays, "_calls", spy), \
+                        unittest.mock.patch.object(_arrays, "_pool", lambda workers: pool):
+                    try:
+                        paletrix.hsi_to_rgb_array(hsi, out=out, threads=3)
+                    except KeyboardInterrupt:
+                        running = sorted(set(started) - set(finished))
+                        written = None if out is None else out.copy()
+                    finally:
+                        released.set()
+                        pool.shutdown()
+                self.assertEqual(running, [])
+                self.assertEqual(len(interrupts), count)
+                if given:
+                    same(self, out, written)
+
+    @unittest.mock.patch.object(_arrays, "_cores", lambda: 3)
+    def test_an_error_in_a_pool_band_is_raised(self):
+        # Not a result with a band left unconverted: the caller raises the
+        # pool thread's error.
+        rgb = numpy.zeros((3 * _arrays.MIN_BAND, 3), numpy.uint8)
+        pool_band, calls = threading.Event(), _arrays._calls
+
+        def spy(*arguments):
+            if threading.current_thread() is not threading.main_thread():
+                pool_band.set()
+                raise MemoryError("band %d..%d" % arguments[-2:])
+            pool_band.wait(60)
+            calls(*arguments)
+        with unittest.mock.patch.object(_arrays, "_calls", spy), self.assertRaises(MemoryError) as caught:
+            paletrix.rgb_to_hsb_array(rgb, threads=3)
+        self.assertRegex(str(caught.exception), r"^band \d+\.\.\d+$")
+
+    @unittest.mock.patch.object(_arrays, "_cores", lambda: 3)
+    def test_a_forked_child_converts_with_threads(self):
+        # A child forked after threaded calls (multiprocessing forks on
+        # Linux) has none of the pool's threads, though the pool counts them
+        # idle: the child gets a pool of its own, also when another thread
+        # held the module's lock at the fork.
+        rgb = numpy.random.default_rng(14).integers(0, 256, (3 * _arrays.MIN_BAND, 3), dtype=numpy.uint8)
+        expected = single_calls("rgb_to_hsb_array", rgb)
+        calls = _arrays._calls
+        for case, locked in {"after a threaded call": False, "while the module's lock is held": True}.items():
+            with self.subTest(case=case), unittest.mock.patch.dict(_arrays._loaded):
+                # A pool of its own, its two threads converting at once (so
+                # that both start) and then idle.
+                _arrays._loaded.pop("pool", None)
+                _arrays._loaded.pop("workers", None)
+                together = threading.Barrier(3)
+
+                def met(*arguments):
+                    together.wait(60)
+                    calls(*arguments)
+                with unittest.mock.patch.object(_arrays, "_calls", met):
+                    call("rgb_to_hsb_array", rgb, threads=3)
+                reader, writer = os.pipe()
+                lock = _arrays._lock
+                if locked:
+                    lock.acquire()
+                pid = os.fork()
+                if pid == 0:
+                    os.close(reader)
+                    self.convert_in_child(writer, rgb, expected)
+                if locked:
+                    lock.release()
+                os.close(writer)
+                ready = select.select([reader], [], [], 60)[0]
+                report = os.read(reader, 200).decode() if ready else "the child hangs"
+                os.close(reader)
+                if not ready:
+                    os.kill(pid, signal.SIGKILL)
+                os.waitpid(pid, 0)
+                self.assertEqual(report, "a pool thread converted a band; the result is right")
+
+    @staticmethod
+    def convert_in_child(writer, rgb, expected):
+        """Converts with threads, the caller's first band waiting for one
+        of the pool's; writes what it saw and ends the child."""
+        try:
+            pool_band, first = threading.Event(), [True]
+            calls = _arrays._calls
+
+            def spy(*arguments):
+                if threading.current_thread() is threading.main_thread():
+                    if first:
+                        pool_band.wait(20)
+                        first.pop()
+                else:
+                    pool_band.set()
+                calls(*arguments)
+            _arrays._calls = spy
+            result = paletrix.rgb_to_hsb_array(rgb, threads=3)
+            report = "%s; the result is %s" % ("a pool thread converted a band" if pool_band.is_set() else
+                                                "no pool thread converted a band",
+                                                "right" if numpy.array_equal(result, expected) else "wrong")
+        except BaseException as error:
+            report = repr(error)
+        finally:
+            os.write(writer, report.encode())
+            os._exit(0)
 
 
 class Out(unittest.TestCase):
@@ -257,13 +495,19 @@ REFUSED = [
 ]
 
 
+def assert_refused(test, cases):
+    """Each case (call, error, words): the call raises error, its message
+    holding words."""
+    for function, error, words in cases:
+        with test.subTest(expected=words):
+            with test.assertRaises(error) as caught:
+                function()
+            test.assertIn(words, str(caught.exception))
+
+
 class Refused(unittest.TestCase):
     def test_every_refused_input_names_what_it_must_be(self):
-        for function, error, words in REFUSED:
-            with self.subTest(expected=words):
-                with self.assertRaises(error) as caught:
-                    function()
-                self.assertIn(words, str(caught.exception))
+        assert_refused(self, REFUSED)
 
 
 class Module(unittest.TestCase):
@@ -283,11 +527,18 @@ class Module(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stdout, "Rgb(red=16, green=32, blue=58)\nImportError numpy\n")
 
-    def test_without_the_batch_library_the_single_calls_work(self):
+    def package_copy(self, *parents):
+        """The package copied below parents in a new folder, removed after:
+        the folder, and the one to import the package from."""
         work = tempfile.mkdtemp()
         self.addCleanup(shutil.rmtree, work)
-        shutil.copytree(os.path.join(HERE, "paletrix"), os.path.join(work, "paletrix"),
+        python = os.path.join(work, *parents)
+        shutil.copytree(os.path.join(HERE, "paletrix"), os.path.join(python, "paletrix"),
                         ignore=shutil.ignore_patterns("__pycache__"))
+        return work, python
+
+    def test_without_the_batch_library_the_single_calls_work(self):
+        work, _ = self.package_copy()
         result = self.run_python(
             "import numpy, paletrix; print(tuple(paletrix.rgb_to_hsb(16, 32, 58)))\n"
             "try: paletrix.rgb_to_hsb_array(numpy.zeros(3, numpy.uint8))\n"
@@ -304,11 +555,7 @@ class Module(unittest.TestCase):
     def test_where_the_batch_library_is_found(self):
         # The variable first, then beside the module, then the installed
         # tree's lib/, then the system loader.
-        work = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, work)
-        python = os.path.join(work, "share", "paletrix", "bindings", "python")
-        shutil.copytree(os.path.join(HERE, "paletrix"), os.path.join(python, "paletrix"),
-                        ignore=shutil.ignore_patterns("__pycache__"))
+        work, python = self.package_copy("share", "paletrix", "bindings", "python")
         for path in ("include/paletrix.h", "share/doc/paletrix/abi.md"):
             os.makedirs(os.path.dirname(os.path.join(work, path)), exist_ok=True)
             open(os.path.join(work, path), "w").close()
@@ -332,6 +579,27 @@ class Module(unittest.TestCase):
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(result.stdout, "%s [217, 185, 58]\n" % expected)
 
+    def test_a_library_without_the_functions_is_named(self):
+        # The single library as the batch one, named or beside the module:
+        # each array call says so (the single calls work).
+        work, _ = self.package_copy()
+        beside = os.path.join(work, "paletrix", "libpaletrix_batch.so.0")
+        code = ("import numpy, paletrix; print(tuple(paletrix.rgb_to_hsb(16, 32, 58)))\n"
+                "for attempt in range(2):\n"
+                "    try: paletrix.rgb_to_hsb_array(numpy.zeros(3, numpy.uint8))\n"
+                "    except OSError as error: print(error)")
+        cases = {"named": ({"PALETRIX_BATCH_LIBRARY": LIBRARY}, LIBRARY + ", named by PALETRIX_BATCH_LIBRARY,"),
+                 "beside the module": ({}, beside)}
+        for case, (environment, library) in cases.items():
+            with self.subTest(case=case):
+                if not environment:
+                    shutil.copy(LIBRARY, beside)
+                result = self.run_python(code, work, **environment)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                message = ("paletrix: %s is not the paletrix batch library: it has no function ClrImageToHsb. "
+                           "Set PALETRIX_BATCH_LIBRARY to the paletrix batch library's path." % library)
+                self.assertEqual(result.stdout.splitlines(), ["(217, 185, 58)", message, message])
+
     def test_the_calls_release_the_gil(self):
         # ctypes.CDLL's functions release it for the call; PyDLL's would not.
         library = _arrays._library()
@@ -346,31 +614,6 @@ class Module(unittest.TestCase):
         for name in FUNCTIONS:
             self.assertIn(">>> %s(" % name, getattr(paletrix, name).__doc__)
             self.assertIn(name, paletrix.__all__)
-
-
-class DaskExample(unittest.TestCase):
-    def test_the_stack_converts_as_in_memory(self):
-        import dask_frames
-        frames = dask_frames.synthetic_frames(frames=3, height=50, width=70, frames_per_chunk=2)
-        stack = frames.compute()
-        self.assertEqual(stack.shape, (3, 50, 70, 3))
-        self.assertGreater(len(numpy.unique(stack.reshape(-1, 3), axis=0)), 1000)
-        for name in FORWARD:
-            with self.subTest(function=name):
-                same(self, dask_frames.convert(frames, getattr(paletrix, name)).compute(), call(name, stack))
-        summary = dask_frames.summarise(frames)
-        hsb = paletrix.rgb_to_hsb_array(stack)
-        round_trip = paletrix.hsi_to_rgb_array(paletrix.rgb_to_hsi_array(stack))
-        numpy.testing.assert_array_equal(summary["brightness_sum"], hsb[..., 2].astype(numpy.int64).sum(axis=(1, 2)))
-        numpy.testing.assert_array_equal(summary["hsi_unchanged"], (round_trip == stack).all(axis=-1).sum(axis=(1, 2)))
-
-    def test_the_program_runs_as_documented(self):
-        # PYTHONPATH=bindings/python python3 bindings/python/examples/dask_frames.py, smaller.
-        result = subprocess.run([sys.executable, os.path.join(HERE, "examples", "dask_frames.py"),
-                                 "--frames", "2", "--height", "40", "--width", "60"],
-                                capture_output=True, text=True, env=dict(os.environ, PYTHONPATH=HERE))
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn("2 frames of 60x40", result.stdout)
 
 
 if __name__ == "__main__":

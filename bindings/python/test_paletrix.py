@@ -10,8 +10,10 @@ with `cc -E -P` (by each compiler named) as it is.
 import doctest
 import fractions
 import inspect
+import json
 import math
 import os
+import pydoc
 import re
 import shutil
 import struct
@@ -19,6 +21,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import types
 import unittest
 
 import cffi
@@ -26,6 +29,7 @@ import numpy
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import document_lines  # noqa: E402
 import paletrix  # noqa: E402
 
 LIBRARY = os.environ["PALETRIX_LIBRARY"]
@@ -181,16 +185,25 @@ class Interface(unittest.TestCase):
                     self.assertEqual(repr(function(given)), repr(type(function(0, 0, 0))(*expected)))
 
     def test_numpy_is_never_imported(self):
-        # Blocked, numpy cannot be imported: every function still works.
+        # Blocked, numpy cannot be imported: every single function still
+        # works, and an array function says what to install.
         result = subprocess.run(
             [sys.executable, "-c", "import sys; sys.modules['numpy'] = None; sys.path.insert(0, sys.argv[1]); "
                                    "import paletrix; print(paletrix.hsb_to_rgb(paletrix.rgb_to_hsb([16, 32, 58])), "
                                    "paletrix.yiq_to_rgb(paletrix.rgb_to_yiq(1, 2, 3)), "
-                                   "paletrix.hsi_to_rgb(paletrix.rgb_to_hsi(1, 2, 3)))", HERE],
+                                   "paletrix.hsi_to_rgb(paletrix.rgb_to_hsi(1, 2, 3)))\n"
+                                   "try:\n    paletrix.rgb_to_hsb_array([[16, 32, 58]])\n"
+                                   "except ImportError as error:\n    print(type(error).__name__, error.name, error)",
+             HERE],
             capture_output=True, text=True)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(result.stdout, "Rgb(red=16, green=32, blue=58) Rgb(red=1, green=1, blue=2) "
-                                        "Rgb(red=0, green=2, blue=3)\n")
+        single, array = result.stdout.splitlines()
+        self.assertEqual(single, "Rgb(red=16, green=32, blue=58) Rgb(red=1, green=1, blue=2) "
+                                 "Rgb(red=0, green=2, blue=3)")
+        self.assertRegex(array, r"^ImportError numpy paletrix's array functions need numpy, which this Python "
+                                r"cannot import \(.+\)\. On Debian: apt-get install python3-numpy, for Debian's "
+                                r"/usr/bin/python3 \(a virtual environment sees it when made by /usr/bin/python3 -m "
+                                r"venv --system-site-packages\); elsewhere: pip install numpy$")
 
     def test_threads_get_their_own_results(self):
         # Threads switching as often as the interpreter lets them, each on
@@ -263,6 +276,22 @@ class Interface(unittest.TestCase):
                 self.assertEqual(list(inspect.signature(function).parameters), list(model._fields))
                 self.assertIn(">>> %s(" % name, function.__doc__)
 
+    def test_help_of_the_module_shows_what_it_exports_alone(self):
+        # pydoc shows a module's private names too when it looks like a
+        # named tuple (an attribute _fields): each exported name gets its
+        # entry, no private helper one (the package's submodules are listed
+        # by pydoc whatever they hold).
+        text = pydoc.render_doc(paletrix, renderer=pydoc.plaintext)
+        entry = r"^    (class )?%s\b"
+        for name in paletrix.__all__:
+            with self.subTest(exported=name):
+                self.assertRegex(text, re.compile(entry % name, re.M))
+        private = [name for name, value in vars(paletrix).items()
+                   if name.startswith("_") and not name.startswith("__") and not inspect.ismodule(value)]
+        self.assertIn("_bind", private)
+        shown = [name for name in private if re.search(entry % re.escape(name), text, re.M)]
+        self.assertEqual(shown, [])
+
 
 class Documents(unittest.TestCase):
     """The Python shown in the README's section and in the package's own:
@@ -284,19 +313,9 @@ class Documents(unittest.TestCase):
             self.assertTrue(blocks, path)
             names = {}  # a document's blocks run one after the other
             for block in blocks:
-                for line in block.splitlines():
-                    code, _, comment = line.partition("  # ")
+                for code, problem in document_lines.problems(block, names):
                     with self.subTest(document=path, line=code):
-                        if not comment:
-                            exec(code, names)
-                            continue
-                        error = re.match(r"(\w+Error): (.*)", comment)
-                        if error:
-                            with self.assertRaises(getattr(__builtins__, error[1])) as caught:
-                                eval(code, names)
-                            self.assertEqual(str(caught.exception), error[2])
-                        else:
-                            self.assertEqual(repr(eval(code, names)), comment.strip())
+                        self.assertIsNone(problem)
 
     def test_the_help_runs_as_shown(self):
         # The module's and each function's.
@@ -315,11 +334,16 @@ REFUSED = [
     (lambda: paletrix.rgb_to_yiq(1.0, 0, 0), TypeError, "rgb_to_yiq: red must be an int 0..255, not float"),
     (lambda: paletrix.rgb_to_hsi(0, "7", 0), TypeError, "green must be an int 0..255, not str"),
     (lambda: paletrix.rgb_to_hsb(12, 200), TypeError, "rgb_to_hsb is missing blue"),
-    (lambda: paletrix.rgb_to_hsb(), TypeError, "missing red, green, blue: it takes red, green, blue or one Rgb"),
-    (lambda: paletrix.rgb_to_hsb(1, 2, 3, 4), TypeError, "takes 3 fields (red, green, blue) or one Rgb, not 4"),
+    (lambda: paletrix.rgb_to_hsb(), TypeError, "rgb_to_hsb is missing red, green, blue: it takes red, green, "
+                                               "blue, or one of {red, green, blue}, {r, g, b} or [red, green, blue]"),
+    (lambda: paletrix.rgb_to_hsb(1, 2, 3, 4), TypeError,
+     "rgb_to_hsb takes red, green, blue, or one of {red, green, blue}, {r, g, b} or [red, green, blue], not 4"),
     (lambda: paletrix.rgb_to_hsb(1, 2, red=3), TypeError, "rgb_to_hsb got red twice"),
     (lambda: paletrix.rgb_to_hsb(1, 2, 3, alpha=4), TypeError, "no field 'alpha': its fields are red, green, blue"),
     (lambda: paletrix.rgb_to_hsb(red=1, green=2, alpha=3), TypeError, "rgb_to_hsb has no field 'alpha'"),
+    # By name the arguments are the record's names, as the signature has them; short ones go in a dict.
+    (lambda: paletrix.hsb_to_rgb(h=1, s=2, v=3), TypeError,
+     "hsb_to_rgb has no field 'h': its fields are hue, saturation, brightness"),
     (lambda: paletrix.rgb_to_hsb(1, green=2, red=3), TypeError, "rgb_to_hsb got red twice"),
     (lambda: paletrix.rgb_to_hsb(1, red=1, green=2, blue=3), TypeError, "rgb_to_hsb got red twice"),
     (lambda: paletrix.rgb_to_hsb(1, 2, green=2, blue=3), TypeError, "rgb_to_hsb got green twice"),
@@ -333,20 +357,41 @@ REFUSED = [
     (lambda: paletrix.rgb_to_yiq(red=numpy.uint8(1), green=numpy.float32(2), blue=0), TypeError,
      "rgb_to_yiq: green must be an int 0..255, not numpy.float32"),
     (lambda: paletrix.yiq_to_rgb(0.0, i=0.0, q=10 ** 400), ValueError, "yiq_to_rgb: q must be a float"),
-    (lambda: paletrix.rgb_to_hsb((1, 2)), TypeError,
-     "rgb_to_hsb takes red, green, blue or one Rgb: a tuple as a record must have 3 fields (red, green, blue), not 2"),
-    (lambda: paletrix.hsi_to_rgb([1.0, 2.0, 3.0, 4.0]), TypeError,
-     "a list as a record must have 3 fields (hue, saturation, intensity), not 4"),
+    # Ints of more digits than str() converts (4300 by default) are described, not shown.
+    (lambda: paletrix.yiq_to_rgb(10 ** 5000, 0, 0), ValueError,
+     "yiq_to_rgb: y must be a float (any double, NaN and infinities included): an int of more than 4300 digits "
+     "is beyond the largest double"),
+    (lambda: paletrix.hsi_to_rgb(0.0, 0.0, intensity=-10 ** 5000), ValueError,
+     "hsi_to_rgb: intensity must be a float (any double, NaN and infinities included): an int of more than"),
+    (lambda: paletrix.rgb_to_hsb(10 ** 5000, 0, 0), ValueError,
+     "rgb_to_hsb: red must be 0..255, not an int of more than 4300 digits"),
+    (lambda: paletrix.hsb_to_rgb([0, -10 ** 5000, 0]), ValueError,
+     "hsb_to_rgb: saturation must be 0..65535, not an int of more than 4300 digits"),
     (lambda: paletrix.rgb_to_hsb([16, "32", 58]), TypeError, "rgb_to_hsb: green must be an int 0..255, not str"),
     (lambda: paletrix.rgb_to_yiq((16, 32, 256)), ValueError, "rgb_to_yiq: blue must be 0..255, not 256"),
     (lambda: paletrix.rgb_to_hsi([numpy.int64(1), numpy.int64(-2), 0]), ValueError,
      "rgb_to_hsi: green must be 0..255, not -2"),
     (lambda: paletrix.rgb_to_hsb([1, 2, 3], 4, 5), TypeError, "rgb_to_hsb: red must be an int 0..255, not list"),
+    # The shapes of records the bindings share are in bindings/shapes.txt; these are Python's own.
     (lambda: paletrix.rgb_to_hsb({1, 2, 3}), TypeError,
-     "rgb_to_hsb takes red, green, blue or one Rgb (or a tuple or list of the 3), not set"),
-    (lambda: paletrix.hsb_to_rgb(numpy.array([1, 2, 3])), TypeError, "one Hsb (or a tuple or list of the 3), not numpy.ndarray"),
+     "rgb_to_hsb: expected {red, green, blue}, {r, g, b} or [red, green, blue], got set"),
+    (lambda: paletrix.hsb_to_rgb(numpy.zeros((4, 3), numpy.uint16)[1:2]), TypeError,
+     "hsb_to_rgb: expected {hue, saturation, brightness}, {h, s, b}, {h, s, v} or [hue, saturation, brightness], "
+     "got a numpy array of shape (1, 3)"),
+    (lambda: paletrix.rgb_to_hsi(numpy.array(7)), TypeError, "got a numpy array of shape ()"),
+    (lambda: paletrix.hsb_to_rgb(paletrix.Rgb(1, 2, 3)), TypeError, "got a record of red, green, blue"),
+    (lambda: paletrix.rgb_to_hsb(types.MappingProxyType({"r": 1, "g": 2})), TypeError, "got a mapping without b"),
     (lambda: paletrix.rgb_to_hsb(numpy.uint8(7)), TypeError, "rgb_to_hsb is missing green, blue"),
-    (lambda: paletrix.hsb_to_rgb(paletrix.Rgb(1, 2, 3)), TypeError, "one Hsb, not Rgb"),
+    # A record's fields are checked as fields given alone: a numpy pixel's as Python's numbers.
+    (lambda: paletrix.rgb_to_hsb(numpy.array([1, 2, 300])), ValueError, "rgb_to_hsb: blue must be 0..255, not 300"),
+    (lambda: paletrix.rgb_to_yiq(numpy.array([1.0, 2.0, 3.0])), TypeError,
+     "rgb_to_yiq: red must be an int 0..255, not float"),
+    (lambda: paletrix.rgb_to_hsi(numpy.array([True, False, True])), TypeError, "red must be an int 0..255, not bool"),
+    (lambda: paletrix.hsi_to_rgb(numpy.array([1j, 0, 0])), TypeError, "hsi_to_rgb: hue must be a float"),
+    (lambda: paletrix.rgb_to_hsb({"red": 1, "green": "2", "blue": 3}), TypeError,
+     "rgb_to_hsb: green must be an int 0..255, not str"),
+    (lambda: paletrix.hsb_to_rgb({"h": 1, "s": 2, "v": 70000}), ValueError,
+     "hsb_to_rgb: brightness must be 0..65535, not 70000"),
     (lambda: paletrix.rgb_to_hsb(numpy.bool_(True), 0, 0), TypeError, "red must be an int 0..255, not numpy.bool_"),
     (lambda: paletrix.rgb_to_hsb(0, numpy.float64(1.0), 0), TypeError,
      "green must be an int 0..255, not numpy.float64"),
@@ -383,6 +428,92 @@ class Refused(unittest.TestCase):
         self.assertEqual(paletrix.rgb_to_hsb(255, 0, 0), (0, 255, 255))
         self.assertEqual(paletrix.rgb_to_hsb(0, 0, 0), (paletrix.HUE_UNDEFINED, 0, 0))
         self.assertEqual(paletrix.hsb_to_rgb(0, 65535, 65535), (255, 0, 0))
+
+
+# The shapes of records every binding takes (bindings/shapes.txt): each
+# model's functions, the first the one whose result the table gives, and a
+# numpy pixel's dtype.
+SHAPES = os.path.join(HERE, "..", "shapes.txt")
+SHAPE_FUNCTIONS = {"rgb": ("rgb_to_hsb", "rgb_to_yiq", "rgb_to_hsi"), "hsb": ("hsb_to_rgb",),
+                   "yiq": ("yiq_to_rgb",), "hsi": ("hsi_to_rgb",)}
+PIXEL_DTYPES = {"rgb": numpy.uint8, "hsb": numpy.uint16, "yiq": numpy.float64, "hsi": numpy.float64}
+
+
+def read_shapes():
+    """Each model's forms, and each row: the model, the input as JSON gives
+    it, and "=" with the result's fields or "!" with what the refusal says."""
+    forms, rows = {}, []
+    with open(SHAPES) as table:
+        for line in table:
+            line = line.split("#", 1)[0].strip()
+            form = re.match(r"forms (\w+) (.+)$", line)
+            if form:
+                forms[form[1]] = form[2]
+            elif line:
+                model, text, sign, outcome = re.match(r"(\w+)\s+(.+?)\s+([=!])\s+(.+)$", line).groups()
+                rows.append((model, json.loads(re.sub(r"([{,]\s*)(\w+):", r'\1"\2":', text)), sign, outcome))
+    return forms, rows
+
+
+def python_shapes(model, value):
+    """The Python inputs of a table's input, each with what a refusal says
+    it is: a list as a list, a tuple and a numpy array; a dict; a value."""
+    if isinstance(value, list):
+        pixel = numpy.array(value, PIXEL_DTYPES[model])
+        return [(value, "a list of length %d" % len(value)), (tuple(value), "a tuple of length %d" % len(value)),
+                (pixel, "a numpy array of shape %s" % (pixel.shape,))]
+    return [(value, "a dict" if isinstance(value, dict) else repr(value))]
+
+
+class Shapes(unittest.TestCase):
+    def test_the_shared_table(self):
+        forms, rows = read_shapes()
+        self.assertEqual(set(forms), set(SHAPE_FUNCTIONS))
+        for model, value, sign, outcome in rows:
+            names = SHAPE_FUNCTIONS[model]
+            for given, what in python_shapes(model, value):
+                with self.subTest(model=model, given=given):
+                    if sign == "=":
+                        self.assertEqual(list(getattr(paletrix, names[0])(given)),
+                                         [int(field) for field in outcome.split()])
+                        continue
+                    kind, _, detail = outcome.partition(" ")
+                    if kind == "without":
+                        got = "%s without %s" % (what, detail)
+                    elif kind == "mode":
+                        got = "%s of mode %r, on other scales" % (what, json.loads(detail))
+                    else:
+                        self.assertIn(kind, ("length", "value"))
+                        got = what
+                    for name in names:
+                        with self.assertRaises(TypeError) as caught:
+                            getattr(paletrix, name)(given)
+                        self.assertEqual(str(caught.exception), "%s: expected %s, got %s" % (name, forms[model], got))
+
+    def test_the_fields_given_alone_as_the_record(self):
+        # The record's fields by position, and by name where they are its
+        # names (the arguments' names), give what the table's record gives.
+        _, rows = read_shapes()
+        taken = 0
+        for model, value, sign, outcome in rows:
+            function = getattr(paletrix, SHAPE_FUNCTIONS[model][0])
+            if sign != "=" or isinstance(value, dict) and set(value) != set(MODELS[model]._fields):
+                continue
+            with self.subTest(model=model, given=value):
+                self.assertEqual(function(**value) if isinstance(value, dict) else function(*value), function(value))
+                taken += 1
+        self.assertGreaterEqual(taken, 8)
+
+    def test_numpy_pixels_where_they_lie(self):
+        # img[y, x] of an image, of a view of it, of its reversed channels.
+        image = numpy.arange(2 * 4 * 3, dtype=numpy.uint8).reshape(2, 4, 3) * 10
+        for view in (image, image[:, ::2], image[..., ::-1], numpy.asfortranarray(image)):
+            for y, x in ((0, 0), (1, 1)):
+                with self.subTest(strides=view.strides, y=y, x=x):
+                    pixel = view[y, x]
+                    self.assertEqual(paletrix.rgb_to_hsb(pixel), paletrix.rgb_to_hsb(*[int(c) for c in pixel]))
+        hsb = paletrix.rgb_to_hsb_array(image)
+        self.assertEqual(paletrix.hsb_to_rgb(hsb[1, 2]), tuple(image[1, 2]))
 
 
 # Where the package sits in an installed tree, and files such a tree has.
@@ -481,6 +612,26 @@ class Lookup(unittest.TestCase):
                       "libpaletrix.so.0 through the system loader: libpaletrix.so.0: cannot open",
                       "Set PALETRIX_LIBRARY to the library's path"]:
             self.assertIn(words, message)
+
+    def test_a_library_without_the_functions_is_named(self):
+        # A library that loads but is another: named by the variable (the
+        # system's libm, the batch library) or found beside the module.
+        batch = os.path.join(os.path.dirname(LIBRARY), "libpaletrix_batch.so.0")
+        beside = os.path.join(self.package, "libpaletrix.so.0")
+        cases = {
+            "libm named": ({"PALETRIX_LIBRARY": "libm.so.6"}, "libm.so.6, named by PALETRIX_LIBRARY,"),
+            "the batch library named": ({"PALETRIX_LIBRARY": batch}, batch + ", named by PALETRIX_LIBRARY,"),
+            "the batch library beside the module": ({}, beside),
+        }
+        for case, (environment, library) in cases.items():
+            with self.subTest(case=case):
+                if not environment:
+                    shutil.copy(batch, beside)
+                result = self.run_python(**environment)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertEqual(result.stderr.splitlines()[-1],
+                                 "OSError: paletrix: %s is not the paletrix library: it has no function ClrRgbToHsb. "
+                                 "Set PALETRIX_LIBRARY to the paletrix library's path." % library)
 
     def test_a_wrong_variable_is_named(self):
         missing = os.path.join(self.work, "nowhere.so")

@@ -84,13 +84,18 @@ def _file_name_and_platform(path, batch=False):
     wheel's platform, from its header."""
     with open(path, "rb") as library:
         header = library.read(4096)
+
+    def number(layout, offset):  # None past the end of a file cut short
+        if offset + struct.calcsize(layout) > len(header):
+            return None
+        return struct.unpack_from(layout, header, offset)[0]
     if header[:4] == b"\x7fELF":
-        order = "<" if header[5] == 1 else ">"
-        machine = struct.unpack_from(order + "H", header, 18)[0]
+        order = "<" if header[5:6] == b"\1" else ">"
+        machine = number(order + "H", 18)
         file_name, platform = ("libpaletrix.so.0", "libpaletrix_batch.so.0")[batch], _ELF_PLATFORMS.get(machine)
     elif header[:2] == b"MZ":
-        offset = struct.unpack_from("<I", header, 0x3C)[0]
-        machine = struct.unpack_from("<H", header, offset + 4)[0] if header[offset:offset + 4] == b"PE\0\0" else None
+        offset = number("<I", 0x3C)
+        machine = number("<H", offset + 4) if offset is not None and header[offset:offset + 4] == b"PE\0\0" else None
         file_name, platform = ("paletrix.dll", "paletrix_batch.dll")[batch], _PE_PLATFORMS.get(machine)
     else:
         file_name = platform = None

@@ -10,13 +10,15 @@ HSB, YIQ and HSI, with nothing to compile.
     35.333333333333336
 
 Every function takes the three fields of its input (by position or by name)
-or one record: a named tuple of its input model, or a tuple or list of the
-three fields in order. It returns a named tuple. Fields are checked before
-the call: channels are ints 0..255, HSB fields ints 0..65535, YIQ and HSI
-fields any float (ints are taken as floats); numpy's integer and float
-scalars count as ints and floats, bool (numpy's too) as neither. A wrong
-type raises TypeError, a value out of range ValueError, both naming the
-function and the field.
+or one record: the fields in order (a named tuple of its input model, a
+tuple, a list, a numpy pixel img[y, x]) or a dict of them by name (RGB's
+also as r, g, b; HSB's as h, s, b or h, s, v). It returns a named tuple.
+Fields are checked before the call: channels are ints 0..255, HSB fields
+ints 0..65535, YIQ and HSI fields any float (ints are taken as floats);
+numpy's integer and float scalars count as ints and floats, bool (numpy's
+too) as neither. A wrong type raises TypeError, a value out of range
+ValueError, both naming the function and the field; another shape of
+record raises TypeError, naming the shapes taken.
 
 The library is found, in this order: the file named by the environment
 variable PALETRIX_LIBRARY; the library beside this module (as the wheel
@@ -26,11 +28,13 @@ module is part of (lib/, or bin/ on Windows); the system loader
 ctypes on Windows).
 """
 
+import collections.abc
 import ctypes
 import numbers
 import operator
 import os
 import struct
+import sys
 import types
 from collections import namedtuple
 from inspect import Parameter, Signature
@@ -102,11 +106,19 @@ def _field(what, numbers_class, convert, builtins, packs=lambda kind: True):
     return check
 
 
+def _shown(value):
+    """An int as messages show it: its digits, where str() gives them."""
+    try:
+        return "%d" % value
+    except ValueError:  # more digits than str() converts
+        return "an int of more than %d digits" % sys.get_int_max_str_digits()
+
+
 def _in_range(limit):
     def convert(function, field, value):
         value = operator.index(value)
         if not 0 <= value <= limit:
-            raise ValueError("%s: %s must be 0..%d, not %d" % (function, field, limit, value))
+            raise ValueError("%s: %s must be 0..%d, not %s" % (function, field, limit, _shown(value)))
         return value
     return convert
 
@@ -118,8 +130,8 @@ def _to_double(function, field, value):
     try:
         return float(value)
     except OverflowError:
-        raise ValueError("%s: %s must be %s: %d is beyond the largest double"
-                         % (function, field, _DOUBLE_WHAT, value)) from None
+        raise ValueError("%s: %s must be %s: %s is beyond the largest double"
+                         % (function, field, _DOUBLE_WHAT, _shown(value))) from None
 
 
 def _packs_as_float(kind):
@@ -136,27 +148,85 @@ _HSB_FIELD = _field("an int 0..65535", numbers.Integral, _in_range(65535), {int}
 _DOUBLE = _field(_DOUBLE_WHAT, numbers.Real, _to_double, {float, int}, _packs_as_float)
 
 
-def _fields(function, model, given, named):
+# The shapes of one record given alone, as every binding takes them: the
+# fields in order (a tuple, a list, a named tuple of the model, a numpy pixel
+# img[y, x]) or by name in a dict, under the record's names or the other
+# libraries' short ones where those mean the same fields (HSB's h, s, v are
+# HSV's; HSI's h, s, i are on other scales there).
+_SHORT_NAMES = {"Rgb": (("r", "g", "b"),), "Hsb": (("h", "s", "b"), ("h", "s", "v"))}
+# numpy's array types once seen as pixels, which later calls take straight
+# to the pack (numpy is never imported here).
+_PIXELS = set()
+
+
+def _forms(model):
+    """The shapes of a record, as the bindings' messages name them."""
+    keys = (model._fields,) + _SHORT_NAMES.get(model.__name__, ())
+    return "%s or [%s]" % (", ".join("{%s}" % ", ".join(names) for names in keys), ", ".join(model._fields))
+
+
+def _keys_of(model, mapping):
+    """The keys a mapping holds the fields under: the record's names if it
+    has any of them, else the short names it has most of (the first of a tie)."""
+    keys = names = model._fields
+    if names[0] in mapping or names[1] in mapping or names[2] in mapping:
+        return names
+    most = 0
+    for short in _SHORT_NAMES.get(model.__name__, ()):
+        count = (short[0] in mapping) + (short[1] in mapping) + (short[2] in mapping)
+        if count > most:
+            keys, most = short, count
+    return keys
+
+
+def _describe(value):
+    if value is None or isinstance(value, (bool, str)):
+        return repr(value)
+    return _type_name(value)
+
+
+def _record_fields(function, model, record):
+    """The three fields of one record given alone, or the error that names
+    the shapes taken and what record was."""
+    numpy = sys.modules.get("numpy")
+    if numpy is not None and isinstance(record, numpy.ndarray):
+        if record.shape != (3,):
+            raise _shape_error(function, model, "a numpy array of shape %s" % (record.shape,))
+        _PIXELS.add(type(record))
+        return record.tolist()  # Python's numbers, which go straight to the pack
+    if isinstance(record, collections.abc.Mapping):
+        first, second, third = keys = _keys_of(model, record)
+        if record.get("mode") is None and first in record and second in record and third in record:
+            return record[first], record[second], record[third]
+        kind = "a dict" if isinstance(record, dict) else "a mapping"
+        if record.get("mode") is not None:
+            raise _shape_error(function, model, "%s of mode %r, on other scales" % (kind, record["mode"]))
+        raise _shape_error(function, model, "%s without %s" % (kind, ", ".join(key for key in keys
+                                                                               if key not in record)))
+    if isinstance(record, (tuple, list)):
+        fields = getattr(record, "_fields", None)
+        if fields is not None and tuple(fields) != model._fields:
+            raise _shape_error(function, model, "a record of %s" % ", ".join(fields))
+        if len(record) != 3:
+            raise _shape_error(function, model, "a %s of length %d" % (
+                "tuple" if isinstance(record, tuple) else "list", len(record)))
+        return tuple(record)
+    raise _shape_error(function, model, _describe(record))
+
+
+def _shape_error(function, model, got):
+    return TypeError("%s: expected %s, got %s" % (function, _forms(model), got))
+
+
+def _given_fields(function, model, given, named):
     """The input's three fields from the arguments as given: the fields by
     position or name, or one record."""
     names = model._fields
-    takes = "takes %s or one %s" % (", ".join(names), model.__name__)
-    if len(given) == 1 and not named and not isinstance(given[0], (tuple, list, numbers.Number)):
-        raise TypeError("%s %s (or a tuple or list of the %d), not %s"
-                        % (function, takes, len(names), _type_name(given[0])))
-    if len(given) == 1 and not named and isinstance(given[0], (tuple, list)):
-        record = given[0]
-        fields = getattr(record, "_fields", None)
-        if fields is not None and fields != names:
-            raise TypeError("%s %s, not %s" % (function, takes, type(record).__name__))
-        if len(record) != len(names):
-            raise TypeError("%s %s: a %s as a record must have %d fields (%s), not %d"
-                            % (function, takes, type(record).__name__, len(names), ", ".join(names),
-                               len(record)))
-        return tuple(record)
+    if len(given) == 1 and not named and not isinstance(given[0], numbers.Number):
+        return _record_fields(function, model, given[0])
+    takes = "takes %s, or one of %s" % (", ".join(names), _forms(model))
     if len(given) > len(names):
-        raise TypeError("%s takes %d fields (%s) or one %s, not %d arguments"
-                        % (function, len(names), ", ".join(names), model.__name__, len(given)))
+        raise TypeError("%s %s, not %d arguments" % (function, takes, len(given)))
     values = dict(zip(names, given))
     for name, value in named.items():
         if name not in names:
@@ -171,7 +241,7 @@ def _fields(function, model, given, named):
 
 
 def _bind(python_name, name, model_in, check, record_in, record_out, model_out, example):
-    function = getattr(_library, name)
+    function = _location.function(_library, name, "PALETRIX_LIBRARY", "paletrix library")
     function.restype = None
     # The fields packed as the input record, the output read back as a
     # tuple; struct refuses an int out of range, and bool is not int.
@@ -189,7 +259,7 @@ def _bind(python_name, name, model_in, check, record_in, record_out, model_out, 
             fields = first, second, third
         else:
             given = tuple(value for value in (first, second, third) if value is not _NOT_GIVEN) + more
-            fields = _fields(python_name, model_in, given, named)
+            fields = _given_fields(python_name, model_in, given, named)
         values = [value if type(value) is exact else check(python_name, field, value)
                   for field, value in zip(names, fields)]
         try:
@@ -223,6 +293,10 @@ def _bind(python_name, name, model_in, check, record_in, record_out, model_out, 
         elif third is _NOT_GIVEN:
             if second is _NOT_GIVEN and type(first) in records and len(first) == 3:
                 first, second, third = first
+            elif second is _NOT_GIVEN and type(first) in _PIXELS and first.shape == (3,):
+                first, second, third = first.tolist()
+            elif second is _NOT_GIVEN and type(first) is dict:
+                first, second, third = _record_fields(python_name, model_in, first)
             else:
                 return checked(first, second, third, more, named)
         elif more:

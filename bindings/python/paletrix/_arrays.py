@@ -35,19 +35,36 @@ _lock = threading.Lock()
 _loaded = {}  # "numpy", "library", "pool" and its "workers", once loaded
 
 
+def _after_fork_in_child():
+    # The child has none of the pool's threads, though the pool counts them
+    # as idle: a band handed to it would never run. A thread that held the
+    # lock is gone too.
+    global _lock
+    _lock = threading.Lock()
+    _loaded.pop("pool", None)
+    _loaded.pop("workers", None)
+
+
+if hasattr(os, "register_at_fork"):
+    os.register_at_fork(after_in_child=_after_fork_in_child)
+
+
 def _library():
     """The batch library, through ctypes.CDLL: each call releases the GIL,
     so that other threads (and the bands of one call) run meanwhile."""
+    variable, what = "PALETRIX_BATCH_LIBRARY", "paletrix batch library"
     with _lock:
         if "library" not in _loaded:
-            library = _location.load(ctypes.CDLL, "PALETRIX_BATCH_LIBRARY", _location.BATCH_FILE_NAME,
-                                     os.path.dirname(os.path.abspath(__file__)), "paletrix batch library")
+            library = _location.load(ctypes.CDLL, variable, _location.BATCH_FILE_NAME,
+                                     os.path.dirname(os.path.abspath(__file__)), what)
             for name in ("ClrImageToHsb", "ClrImageToYIQ", "ClrImageToHSI"):
-                getattr(library, name).argtypes = [ctypes.c_void_p, ctypes.c_ssize_t, ctypes.c_size_t,
-                                                   ctypes.c_size_t, ctypes.c_int, ctypes.c_void_p]
+                _location.function(library, name, variable, what).argtypes = [
+                    ctypes.c_void_p, ctypes.c_ssize_t, ctypes.c_size_t, ctypes.c_size_t, ctypes.c_int,
+                    ctypes.c_void_p]
             for name in ("ClrHsbToImage", "ClrYIQToImage", "ClrHSIToImage"):
-                getattr(library, name).argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_ssize_t,
-                                                   ctypes.c_size_t, ctypes.c_size_t, ctypes.c_int, ctypes.c_int]
+                _location.function(library, name, variable, what).argtypes = [
+                    ctypes.c_void_p, ctypes.c_void_p, ctypes.c_ssize_t, ctypes.c_size_t, ctypes.c_size_t,
+                    ctypes.c_int, ctypes.c_int]
             _loaded["library"] = library
         return _loaded["library"]
 
@@ -55,7 +72,16 @@ def _library():
 def _numpy():
     numpy = _loaded.get("numpy")
     if numpy is None:
-        import numpy
+        try:
+            import numpy
+        except ImportError as error:
+            # Offline pip cannot fetch it, and Debian's is seen from Debian's
+            # Python alone: say so rather than leave a bare import error.
+            raise ImportError(
+                "paletrix's array functions need numpy, which this Python cannot import (%s). On Debian: "
+                "apt-get install python3-numpy, for Debian's /usr/bin/python3 (a virtual environment sees it "
+                "when made by /usr/bin/python3 -m venv --system-site-packages); elsewhere: pip install numpy"
+                % error, name="numpy") from None
         _loaded["numpy"] = numpy
     return numpy
 
@@ -67,6 +93,77 @@ def _pool(workers):
         if _loaded.get("workers", 0) < workers:
             _loaded["pool"], _loaded["workers"] = ThreadPoolExecutor(workers, "paletrix"), workers
         return _loaded["pool"]
+
+
+def _cores():
+    """The cores this process may run on: more bands than these only wait."""
+    try:
+        return len(os.sched_getaffinity(0))
+    except AttributeError:  # Linux's call alone
+        return os.cpu_count() or 1
+
+
+class _Bands:
+    """The bands of one call, each converted once: by the calling thread or
+    by a pool thread, whichever takes it first, so that the caller converts
+    what no thread has started (none may start in a forked child or where
+    memory is short). The caller returns or raises only through join."""
+
+    def __init__(self, arguments, edges):
+        self._arguments, self._edges = arguments, edges
+        self._taken = 0  # bands taken, in order
+        self._running = 0  # bands the pool's threads convert now
+        self._error = None  # the first a pool thread met
+        self._changed = threading.Condition()
+
+    def _take(self, helping):
+        with self._changed:
+            if self._taken == len(self._edges) - 1:
+                return None
+            self._taken += 1
+            self._running += helping
+            return self._edges[self._taken - 1], self._edges[self._taken]
+
+    def run(self):
+        """The calling thread's share: the bands left."""
+        band = self._take(0)
+        while band:
+            _calls(*self._arguments, *band)
+            band = self._take(0)
+
+    def help(self):
+        """A pool thread's share. An error stops the bands not taken; the
+        caller raises it."""
+        band = self._take(1)
+        while band:
+            try:
+                _calls(*self._arguments, *band)
+            except BaseException as error:
+                with self._changed:
+                    self._error = self._error or error
+                    self._taken = len(self._edges) - 1
+            finally:
+                with self._changed:
+                    self._running -= 1
+                    self._changed.notify_all()
+            band = self._take(1)
+
+    def join(self):
+        """Stops the bands not taken and waits for those the pool's threads
+        convert, through any interrupt meanwhile: they write into the
+        caller's arrays. The first exception met is raised after."""
+        interrupted = None
+        while True:
+            try:
+                with self._changed:
+                    self._taken = len(self._edges) - 1
+                    while self._running:
+                        self._changed.wait()
+                break
+            except BaseException as error:  # KeyboardInterrupt, say: wait on
+                interrupted = interrupted or error
+        if interrupted or self._error:
+            raise interrupted or self._error
 
 
 def _rows(array):
@@ -141,7 +238,6 @@ def _check(function, role, value, model, shape=None):
 
 def _bind(python_name, image_function, model_in, model_out, example):
     forward = model_in == "rgb"
-    record_model = model_out if forward else model_in
     note = ("a, when its pixels are not packed in its rows (a row of pixels at any distance from the"
             " next is taken as it lies), is first copied" if forward else
             "a, when not C-contiguous, is first copied")
@@ -186,16 +282,23 @@ def _bind(python_name, image_function, model_in, model_out, example):
         width = 1 if a.ndim == 1 else a.shape[-2]
         record_bytes = 3 * records.itemsize
         arguments = (call, pixels.ctypes.data, rows, records.ctypes.data, record_bytes, width)
-        bands = min(threads, -(-total // MIN_BAND))
-        edges = [total * k // bands for k in range(bands + 1)]
-        if bands == 1:
+        bands = min(threads, total // MIN_BAND)  # each of MIN_BAND records or more
+        if bands > 1:
+            bands = min(bands, _cores())
+        if bands <= 1:
             _calls(*arguments, 0, total)
             return out
-        futures = [_pool(bands - 1).submit(_calls, *arguments, start, stop)
-                   for start, stop in zip(edges[1:-1], edges[2:])]
-        _calls(*arguments, 0, edges[1])
-        for future in futures:
-            future.result()
+        work = _Bands(arguments, [total * k // bands for k in range(bands + 1)])
+        try:
+            pool = _pool(bands - 1)
+            for _ in range(bands - 1):
+                try:
+                    pool.submit(work.help)
+                except RuntimeError:  # no thread starts: fewer convert it
+                    break
+            work.run()
+        finally:
+            work.join()
         return out
 
     convert.__name__ = convert.__qualname__ = python_name
@@ -206,9 +309,11 @@ shape and any strides; %s. The result has a's shape, of %s (the %s), each
 record what the single call gives for the record of a at its place. out,
 if given, must have that shape and dtype and be %s; it is filled and
 returned. Nothing is cast: another dtype, shape or out raises TypeError or
-ValueError, before anything is written. threads splits the array into
-bands of at least %d records converted at once, the GIL released; the
-result is the same for every value.
+ValueError, before anything is written. threads splits the array into up
+to that many bands (no more than the cores the process may use, each of
+at least %d records) converted at once, the GIL released; the result is
+the same for every value. An exception during the call (KeyboardInterrupt)
+is raised once no band runs: nothing is written after.
 
 %s
 """ % (python_name, model_in.upper(), model_out.upper(), _DTYPES[model_in], _FIELDS[model_in], note,

@@ -69,3 +69,15 @@ def load(library_class, variable, file_name, package, what):
         raise OSError("paletrix: cannot find the %s. Tried:\n  %s\n"
                       "Set %s to the library's path, or install the wheel, "
                       "which carries the library." % (what, "\n  ".join(tried), variable)) from None
+
+
+def function(library, name, variable, what):
+    """The library's function of that name. A library without it is some
+    other one (another library named by the variable, say): the OSError
+    names the file, the function and the variable."""
+    try:
+        return getattr(library, name)
+    except AttributeError:
+        named = ", named by %s," % variable if os.environ.get(variable) == library._name else ""
+        raise OSError("paletrix: %s%s is not the %s: it has no function %s. Set %s to the %s's path."
+                      % (library._name, named, what, name, variable, what)) from None
