@@ -3,13 +3,15 @@
 # Benchmark, against MagickCore and OpenCV; the Python module's single
 # calls against colorsys, its array functions against OpenCV) and for the 32-bit and the 64-bit DLL under Wine
 # (against the shell's HLS functions), each on random and on gradient
-# inputs; then the WebAssembly package in Node against culori and chroma-js
-# and the native library. Each prints a summary table.
+# inputs; the frames pipeline on a local dask cluster; then the WebAssembly
+# package in Node against culori and chroma-js and the native library. Each
+# prints a summary table.
 #     ./bench.sh [--brief] [--benchmark_filter=REGEX]
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/scripts/common.sh"
 
 install_build_packages
+install_binding_packages
 install_packages libbenchmark-dev libmagickcore-6.q16-dev libopencv-imgproc-dev pkg-config python3-opencv
 build_tree bench-native
 build_tree bench-win32
@@ -17,7 +19,7 @@ build_tree bench-win64
 install_wasm_packages
 install_js_packages
 build_tree wasm
-check_wine
+check_wine bench-win32 bench-win64
 
 # One CPU for the whole run keeps the ratios steady on a shared machine.
 pin=()
@@ -38,8 +40,18 @@ fi
 "${cpus[@]}" env PALETRIX_LIBRARY="$root/build/bench-native/bin/libpaletrix.so.0" \
     PALETRIX_BATCH_LIBRARY="$root/build/bench-native/bin/libpaletrix_batch.so.0" \
     /usr/bin/python3 "$root/bench/python_arrays.py" "${brief[@]}"
+# The frames pipeline on a local dask cluster of 1, 2 and 4 workers, on
+# five CPUs (the workers and the scheduler).
+workers=()
+if command -v taskset >/dev/null 2>&1; then
+    workers=(taskset -c "${PALETRIX_BENCH_CLUSTER_CPUS:-0-4}")
+fi
+"${workers[@]}" env PALETRIX_LIBRARY="$root/build/bench-native/bin/libpaletrix.so.0" \
+    PALETRIX_BATCH_LIBRARY="$root/build/bench-native/bin/libpaletrix_batch.so.0" \
+    /usr/bin/python3 "$root/bench/dask_cluster.py" "${brief[@]}"
 for tree in bench-win32 bench-win64; do
-    "${pin[@]}" "$root/cmake/wine-run.sh" "$root/build/$tree/bin/paletrix_bench.exe" "$@" | tr -d '\r'
+    "${pin[@]}" env PALETRIX_WINE_TREE="$root/build/$tree" "$root/cmake/wine-run.sh" \
+        "$root/build/$tree/bin/paletrix_bench.exe" "$@" | tr -d '\r'
 done
 # The WebAssembly package: the native figures from the native benchmark,
 # run between its rounds.

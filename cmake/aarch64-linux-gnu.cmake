@@ -24,4 +24,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR env QEMU_LD_PREFIX=/usr/aarch64-linux-gnu "${PALETRIX_QEMU}")
+# As a Neoverse N1, a server core without SVE: as qemu's default processor,
+# which has every feature, the single-colour suite runs some 10 % slower
+# (the C library's SVE paths).
+set(CMAKE_CROSSCOMPILING_EMULATOR env QEMU_LD_PREFIX=/usr/aarch64-linux-gnu "${PALETRIX_QEMU}" -cpu neoverse-n1)

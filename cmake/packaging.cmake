@@ -49,13 +49,22 @@ cc my_host.c $(pkg-config --cflags --libs paletrix) -Wl,-rpath,<this folder>/${C
 ```
 ")
 endif()
-# Cross-built as this archive was, with the repository's toolchain file.
+# Cross-built as this archive was, with the toolchain file it carries (the
+# mingw-w64 ones with the part they share and the Wine runner they name).
 if(PALETRIX_ARCHIVE_TOOLCHAIN)
+    set(_toolchain_dir "${CMAKE_INSTALL_DATADIR}/paletrix/toolchain")
+    install(FILES "${PROJECT_SOURCE_DIR}/cmake/${PALETRIX_ARCHIVE_TOOLCHAIN}.cmake" DESTINATION "${_toolchain_dir}")
+    if(WIN32)
+        install(FILES "${PROJECT_SOURCE_DIR}/cmake/mingw-w64.cmake" DESTINATION "${_toolchain_dir}")
+        install(PROGRAMS "${PROJECT_SOURCE_DIR}/cmake/wine-run.sh" DESTINATION "${_toolchain_dir}")
+    endif()
     set(PALETRIX_ARCHIVE_CMAKE_NOTE ", cross-built with the toolchain
-file of the paletrix repository (`<paletrix>` is a checkout of it; on a
-${PALETRIX_ARCHIVE_TITLE} machine itself, without it)")
-    set(PALETRIX_ARCHIVE_CMAKE_OPTIONS " \\\n    -DCMAKE_TOOLCHAIN_FILE=<paletrix>/cmake/${PALETRIX_ARCHIVE_TOOLCHAIN}.cmake")
+file this archive carries (on a ${PALETRIX_ARCHIVE_TITLE} machine itself,
+without it)")
+    set(PALETRIX_ARCHIVE_CMAKE_OPTIONS " \\\n    -DCMAKE_TOOLCHAIN_FILE=<this folder>/${_toolchain_dir}/${PALETRIX_ARCHIVE_TOOLCHAIN}.cmake")
+    set(PALETRIX_ARCHIVE_TOOLCHAIN_ROW "| `${_toolchain_dir}/${PALETRIX_ARCHIVE_TOOLCHAIN}.cmake` | the CMake toolchain file this archive was cross-built with, for hosts cross-built against it |\n")
 else()
+    set(PALETRIX_ARCHIVE_TOOLCHAIN_ROW "")
     set(PALETRIX_ARCHIVE_CMAKE_NOTE "")
     set(PALETRIX_ARCHIVE_CMAKE_OPTIONS "")
 endif()
@@ -70,7 +79,7 @@ install(FILES "${CMAKE_CURRENT_BINARY_DIR}/archive-top/README.md" "${PROJECT_SOU
 set(_bindings "${CMAKE_INSTALL_DATADIR}/paletrix/bindings")
 set(_python "${PROJECT_SOURCE_DIR}/bindings/python")
 set(_python_modules "${_python}/paletrix/__init__.py" "${_python}/paletrix/_location.py"
-                    "${_python}/paletrix/_arrays.py")
+                    "${_python}/paletrix/_arrays.py" "${_python}/paletrix/dask.py")
 install(FILES "${_python}/pyproject.toml" "${_python}/README.md" DESTINATION "${_bindings}/python")
 install(FILES "${_python}/backend/paletrix_backend.py" DESTINATION "${_bindings}/python/backend")
 install(FILES ${_python_modules} DESTINATION "${_bindings}/python/paletrix")

@@ -6,7 +6,7 @@
 set(PALETRIX_TEST_GROUPS GTEST MPFR PYTHON DOTNET PASCAL LUAJIT)
 set(_group_help_GTEST "the GoogleTest suites (googletest)")
 set(_group_help_MPFR "the oracle against MPFR and the generated tables' checks (libmpfr-dev)")
-set(_group_help_PYTHON "the Python bindings' tests (python3 python3-cffi python3-numpy python3-dask python3-pip python3-venv)")
+set(_group_help_PYTHON "the Python bindings' tests (python3 python3-cffi python3-numpy python3-dask python3-scipy python3-distributed python3-zarr python3-pil python3-pip python3-venv)")
 set(_group_help_DOTNET "the .NET binding's tests under Mono (mono-mcs mono-runtime)")
 set(_group_help_PASCAL "the Pascal binding's tests (fp-compiler; fpc-source for the win32 cross compiler)")
 set(_group_help_LUAJIT "the LuaJIT binding's tests (luajit)")

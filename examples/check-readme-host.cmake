@@ -6,10 +6,14 @@
 #   right        LIBRARY beside it: prints what its last comment says, exits 0
 #   none         no DLL: the loader's reason, error 126
 #   no-function  a paletrix.dll without the functions: the lookup's reason, error 127
-#   other        LIBRARY, the other bitness's DLL, beside it: the loader's reason, error 193
-# A failing case must exit non-zero and write one line, print nothing: under
-# Wine a call through a null pointer may still exit 0.
-#     cmake -DCOMPILER=... -DEMULATOR=... -DWORK=... [-DLIBRARY=...] [-DCASES=...] -P check-readme-host.cmake
+#   other        LIBRARY, the other bitness's DLL, beside it, and the host BITS-bit:
+#                exactly the text the README shows after the host (its 64-bit
+#                host's, the bitness put in), error 193
+# A failing case must exit non-zero and write one line (other: two), print
+# nothing, and put the DLL's name in for the reason's "%1": under Wine a
+# call through a null pointer may still exit 0.
+#     cmake -DCOMPILER=... -DEMULATOR=... -DWORK=... [-DLIBRARY=...] [-DCASES=...] [-DBITS=32|64]
+#           -P check-readme-host.cmake
 cmake_minimum_required(VERSION 3.20)
 get_filename_component(root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 include("${root}/cmake/doc-snippets.cmake")
@@ -42,7 +46,12 @@ foreach(case IN LISTS CASES)
         set(reason "")
         file(COPY "${LIBRARY}" DESTINATION "${dir}")
     elseif(case STREQUAL "other")
-        set(reason "error 193")
+        snippet(reason "${readme}" text "error 193")
+        if(BITS EQUAL 32)
+            string(REPLACE "64-bit" "32-bit" reason "${reason}")
+        elseif(NOT BITS EQUAL 64)
+            message(FATAL_ERROR "the case other needs BITS, 32 or 64")
+        endif()
         file(COPY "${LIBRARY}" DESTINATION "${dir}")
     elseif(case STREQUAL "no-function")
         set(reason "ClrRgbToHsb[^\n]*: error 127")
@@ -62,9 +71,14 @@ foreach(case IN LISTS CASES)
         if(status EQUAL 0 AND out STREQUAL printed AND err STREQUAL "")
             set(ok TRUE)
         endif()
-    elseif(NOT status EQUAL 0 AND out STREQUAL ""
-           AND err MATCHES "^[^\n]*paletrix\\.dll[^\n]*${reason}: [A-Za-z][^\n]*\n$")
-        set(ok TRUE)
+    elseif(NOT status EQUAL 0 AND out STREQUAL "" AND NOT err MATCHES "%1")
+        if(case STREQUAL "other")
+            if(err STREQUAL reason)
+                set(ok TRUE)
+            endif()
+        elseif(err MATCHES "^[^\n]*paletrix\\.dll[^\n]*${reason}: [A-Za-z][^\n]*\n$")
+            set(ok TRUE)
+        endif()
     endif()
     if(NOT ok)
         message(FATAL_ERROR "${case}: exit ${status}, printed '${out}', wrote '${err}'")

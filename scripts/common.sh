@@ -2,12 +2,16 @@
 # Safe to run again: installed packages and configured trees are reused.
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+# How many jobs a build or a tree's tests run at once: PALETRIX_JOBS, or
+# every core.
+jobs=${PALETRIX_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 die() {
     echo "error: $*" >&2
     exit 1
 }
+
+[[ "$jobs" =~ ^[1-9][0-9]*$ ]] || die "PALETRIX_JOBS is a number of jobs, 1 or more, not '$jobs'"
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then
@@ -58,12 +62,16 @@ install_fuzz_packages() {
 }
 
 # The hosts of the bindings' tests: Mono, Free Pascal with its sources (for
-# the win32 cross compiler), LuaJIT, Python with cffi, numpy and dask (the
-# array functions' example), and pip and venv, which install its wheel
+# the win32 cross compiler), LuaJIT, Python with cffi, numpy, dask (the
+# array functions' example) and scipy (whose photograph the README's
+# figures are measured on), distributed, zarr, xarray and Pillow (paletrix.dask,
+# its reader and the frames example on a cluster), and pip and venv, which install its wheel
 # offline (the package's own backend builds it, with no setuptools or wheel).
+# The README's line to copy names the same packages.
 install_binding_packages() {
     install_packages mono-mcs mono-runtime fp-compiler fpc-source luajit python3 python3-cffi \
-        python3-numpy python3-dask python3-pip python3-venv
+        python3-numpy python3-dask python3-scipy python3-distributed python3-zarr python3-xarray python3-pil \
+        python3-pip python3-venv
 }
 
 # The WebAssembly module: clang and lld for wasm32-wasi, binaryen's
@@ -123,12 +131,18 @@ build_tree() {
     cmake --build "$dir" --parallel "$jobs" || die "building build/$name failed"
 }
 
-# Wine must start here, or every Windows test would fail for that reason.
+# check_wine [TREE...]: Wine must start in each Windows tree's own prefix
+# (64-bit for a win64 tree; build/win32 and build/win64 unless named), or
+# every Windows test would fail for that reason.
 check_wine() {
-    "$root/cmake/wine-run.sh" cmd /c exit 0 ||
-        die "Wine cannot run 32-bit programs: apt-get install wine wine32:i386"
-    "$root/cmake/wine-run.sh" --win64 cmd /c exit 0 ||
-        die "Wine cannot run 64-bit programs: apt-get install wine64"
+    local tree side bits package
+    [ $# -gt 0 ] || set -- win32 win64
+    for tree in "$@"; do
+        side=() bits=32 package="wine wine32:i386"
+        [[ $tree != *win64 ]] || side=(--win64) bits=64 package=wine64
+        PALETRIX_WINE_TREE="$root/build/$tree" "$root/cmake/wine-run.sh" "${side[@]}" cmd /c exit 0 ||
+            die "Wine cannot run $bits-bit programs in build/$tree: apt-get install $package"
+    done
 }
 
 # toolchain_of TREE: the toolchain file a tree is built with, if any.
@@ -147,7 +161,7 @@ run_in() {
     local tree=$1
     shift
     case "$tree" in
-        win32 | win64) "$root/cmake/wine-run.sh" "$@" | tr -d '\r' ;;
+        win32 | win64) PALETRIX_WINE_TREE="$root/build/$tree" "$root/cmake/wine-run.sh" "$@" | tr -d '\r' ;;
         aarch64) QEMU_LD_PREFIX=/usr/aarch64-linux-gnu qemu-aarch64 "$@" ;;
         *) "$@" ;;
     esac
@@ -155,38 +169,56 @@ run_in() {
 
 # check_installed_package TREE: installs build/TREE into build/TREE-install,
 # builds examples/linked against that package (find_package with the prefix
-# as CMAKE_PREFIX_PATH, the import library on Windows) and runs it; on Linux
-# also with pkg-config: natively with the README's commands as they are.
+# as CMAKE_PREFIX_PATH, the import library on Windows; cross-built with the
+# toolchain file the package carries) and runs its hosts, the batch one
+# linked with paletrix::batch alone; on Linux also with pkg-config:
+# natively with the README's commands as they are, and the batch host with
+# paletrix_batch.pc alone.
 check_installed_package() {
     local tree=$1 prefix="$root/build/$1-install" consumer="$root/build/linked-$1" options=()
-    local toolchain flags
+    local toolchain
     toolchain=$(toolchain_of "$tree")
-    [ -z "$toolchain" ] || options=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
     echo "== installed package: build/$tree"
     rm -rf "$prefix" "$consumer"
     # Stripped, as the release archives hold it.
     cmake --install "$root/build/$tree" --prefix "$prefix" --strip >/dev/null || die "installing build/$tree failed"
+    if [ -n "$toolchain" ]; then
+        toolchain="$prefix/share/paletrix/toolchain/$(basename "$toolchain")"
+        [ -f "$toolchain" ] || { echo "error: the installed build/$tree has no ${toolchain#"$prefix/"}" >&2; return 1; }
+        options=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
+    fi
     cmake -S "$root/examples/linked" -B "$consumer" "${options[@]}" \
         -DCMAKE_PREFIX_PATH="$prefix" >/dev/null || die "the consumer of build/$tree does not configure"
     cmake --build "$consumer" >/dev/null || die "the consumer of build/$tree does not build"
     case "$tree" in
-        win32 | win64) run_in "$tree" "$consumer/paletrix-linked.exe" ;;
-        native)
-            run_in "$tree" "$consumer/paletrix-linked" || return 1
-            readme_commands "$root/README.md" "pkg-config --cflags --libs paletrix" "$consumer/pkg-config" \
-                "DIR/=$prefix/"
+        win32 | win64)
+            run_in "$tree" "$consumer/paletrix-linked.exe" && run_in "$tree" "$consumer/paletrix-linked-batch.exe"
             ;;
         *)
-            run_in "$tree" "$consumer/paletrix-linked" || return 1
-            # The same host, built from the pkg-config file alone by the cross compiler.
-            flags=$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs paletrix) ||
-                die "pkg-config does not find the installed paletrix.pc"
-            # shellcheck disable=SC2086
-            aarch64-linux-gnu-gcc "$root/examples/linked/main.c" $flags -Wl,-rpath,"$prefix/lib" \
-                -o "$consumer/paletrix-linked-pc" &&
-                run_in "$tree" "$consumer/paletrix-linked-pc"
+            run_in "$tree" "$consumer/paletrix-linked" && run_in "$tree" "$consumer/paletrix-linked-batch" &&
+                linked_from_pc "$tree" "$prefix" batch.c paletrix_batch || return 1
+            if [ "$tree" = native ]; then
+                readme_commands "$root/README.md" "pkg-config --cflags --libs paletrix" "$consumer/pkg-config" \
+                    "DIR/=$prefix/"
+            else
+                linked_from_pc "$tree" "$prefix" main.c paletrix
+            fi
             ;;
     esac
+}
+
+# linked_from_pc TREE PREFIX SOURCE PACKAGE: builds examples/linked/SOURCE
+# from the installed PACKAGE.pc alone (by the tree's compiler, natively cc)
+# and runs it.
+linked_from_pc() {
+    local tree=$1 prefix=$2 source=$3 package=$4 flags compiler=cc program
+    program="$root/build/linked-$tree/${source%.c}-pc"
+    [ "$tree" = native ] || compiler=aarch64-linux-gnu-gcc
+    flags=$(PKG_CONFIG_PATH="$prefix/lib/pkgconfig" pkg-config --cflags --libs "$package") ||
+        die "pkg-config does not find the installed $package.pc"
+    # shellcheck disable=SC2086
+    "$compiler" "$root/examples/linked/$source" $flags -Wl,-rpath,"$prefix/lib" -o "$program" &&
+        run_in "$tree" "$program"
 }
 
 # check_fresh_machine: the commands of docs/tests.md's fresh machine in
@@ -222,18 +254,19 @@ check_subproject() {
 }
 
 # check_bitness_errors: each Windows example host given the other bitness's
-# DLL says which DLL it needs, after the loader's own reason; the README's
-# host, built by the tree's compiler, gives the loader's reason.
+# DLL says which DLL it needs, after the loader's own reason; so does the
+# README's host, built by the tree's compiler, in the words the README shows.
 check_bitness_errors() {
-    local own other compiler
+    local own other compiler emulator
     echo "== the example hosts given the DLL of the other bitness"
     for own in 32 64; do
         other=$((96 - own))
+        emulator="env;PALETRIX_WINE_TREE=$root/build/win$own;$root/cmake/wine-run.sh"
         compiler=$(sed -n 's/^CMAKE_C_COMPILER:[A-Z]*=//p' "$root/build/win$own/CMakeCache.txt")
-        cmake -DCOMPILER="$compiler" -DEMULATOR="$root/cmake/wine-run.sh" -DCASES=other \
+        cmake -DCOMPILER="$compiler" -DEMULATOR="$emulator" -DCASES=other -DBITS="$own" \
             -DLIBRARY="$root/build/win$other/bin/paletrix.dll" -DWORK="$root/build/win$own/readme-host-other" \
             -P "$root/examples/check-readme-host.cmake" || return 1
-        cmake -DPROGRAM="$root/build/win$own/bin/paletrix-convert.exe" -DEMULATOR="$root/cmake/wine-run.sh" \
+        cmake -DPROGRAM="$root/build/win$own/bin/paletrix-convert.exe" -DEMULATOR="$emulator" \
             -DLIBRARY="$root/build/win$other/bin/paletrix.dll" -DWORK="$root/build/win$own/bitness-error" \
             -DEXPECT="^cannot load paletrix\\.dll: error 193: [^
 ]+
@@ -260,11 +293,10 @@ package_tree() {
 
 # readme_commands DOCUMENT KEY WORK PLACEHOLDER=VALUE: runs the commands of the
 # document's sh block that holds KEY in WORK, a copy of examples/linked with
-# its main.c also as my_host.c, the placeholder and <paletrix>, the
-# repository, put in.
+# its main.c also as my_host.c, the placeholder put in.
 readme_commands() {
     echo "  $(basename "$1")'s commands with $2, in ${3#"$root/"}:"
-    cmake -DDOCUMENT="$1" -DKEY="$2" -DWORK="$3" -DSUBSTITUTE="$4;<paletrix>=$root" \
+    cmake -DDOCUMENT="$1" -DKEY="$2" -DWORK="$3" -DSUBSTITUTE="$4" \
         -P "$root/examples/check-doc-commands.cmake" 2>&1 | sed 's/^/    /'
     [ "${PIPESTATUS[0]}" -eq 0 ]
 }
@@ -273,11 +305,9 @@ readme_commands() {
 # library too), the headers, the bindings, the Python wheel for its platform and its README at the top; its
 # binaries (the wheel's two libraries too) carry no debug information; its
 # README's CMake commands build examples/linked against it (with the
-# repository's toolchain file for a cross build), which runs; natively, so
-# do its pkg-config commands, the Python module unpacked from it finds the
-# library and the batch library in the tree with no variable set, and the wheel and the
-# package's sources install offline into a fresh virtual environment, each
-# loading the library it carries.
+# toolchain file it carries for a cross build), which runs; natively, so
+# do its pkg-config commands, and its Python module, wheel and package's
+# sources load the libraries they should (scripts/check_archive_python.py).
 check_archive() {
     local tree=$1 archive=$2 work="$root/build/$1/archive-check" top file binaries=() extras=() sections host
     local platform library batch wheels
@@ -287,7 +317,7 @@ check_archive() {
     top=$(echo "$work"/paletrix-*)
     for file in README.md LICENSE include/paletrix.h include/paletrix_batch.h share/doc/paletrix/abi.md \
             share/doc/paletrix/models.md share/paletrix/bindings/python/paletrix/__init__.py share/paletrix/bindings/python/paletrix/_location.py \
-            share/paletrix/bindings/python/paletrix/_arrays.py \
+            share/paletrix/bindings/python/paletrix/_arrays.py share/paletrix/bindings/python/paletrix/dask.py \
             share/paletrix/bindings/python/pyproject.toml share/paletrix/bindings/python/backend/paletrix_backend.py \
             share/paletrix/bindings/python/README.md \
             share/paletrix/bindings/dotnet/Paletrix.cs share/paletrix/bindings/pascal/paletrix.pas \
@@ -316,6 +346,10 @@ check_archive() {
         *) binaries=("$top"/lib/libpaletrix.so.*.*.* "$top"/lib/libpaletrix_batch.so.*.*.*)
            extras=(lib/pkgconfig/paletrix_batch.pc lib/libpaletrix_batch.so.0) ;;
     esac
+    case "$tree" in
+        win32 | win64 | aarch64)
+            extras+=("share/paletrix/toolchain/$(basename "$(toolchain_of "$tree")")") ;;
+    esac
     for file in "${extras[@]}"; do
         [ -e "$top/$file" ] || { echo "error: $archive has no $file" >&2; return 1; }
     done
@@ -340,26 +374,7 @@ check_archive() {
     [ "$tree" = native ] || return 0
     readme_commands "$top/README.md" "pkg-config --cflags --libs paletrix" "$work/pkg-config-host" \
         "<this folder>=$top" || return 1
-    (cd / && env -u PALETRIX_LIBRARY -u LD_LIBRARY_PATH PYTHONPATH="$top/share/paletrix/bindings/python" \
-        python3 -c 'import paletrix, sys
-assert paletrix.library_path == sys.argv[1], paletrix.library_path
-assert paletrix.rgb_to_hsb(16, 32, 58) == (217, 185, 58)
-batch = paletrix._arrays._library()._name
-assert batch == sys.argv[3], batch
-print("  the Python module from the archive loads", paletrix.library_path[len(sys.argv[2]) + 1:],
-      "and", batch[len(sys.argv[2]) + 1:])' \
-        "$top/lib/libpaletrix.so.0" "$top" "$top/lib/libpaletrix_batch.so.0") || return 1
-    python3 -m venv "$work/venv" || die "python3 cannot make a virtual environment"
-    for file in "${wheels[0]}" "$top/share/paletrix/bindings/python"; do
-        (cd / && env -u PALETRIX_LIBRARY -u LD_LIBRARY_PATH -u PYTHONPATH sh -c '
-            "$1/bin/python" -m pip install --quiet --no-index "$2" &&
-            "$1/bin/python" -c "import paletrix, sys
-assert paletrix.library_path.startswith(sys.prefix), paletrix.library_path
-assert paletrix.rgb_to_hsb(16, 32, 58) == (217, 185, 58)" &&
-            "$1/bin/python" -m pip uninstall --quiet --yes paletrix' sh "$work/venv" "$file") ||
-            { echo "error: ${file#"$top/"} from $archive does not install offline into a virtual environment" >&2; return 1; }
-        echo "  pip installs ${file#"$top/"} offline; the package loads the library it carries"
-    done
+    python3 "$root/scripts/check_archive_python.py" "$top" "${wheels[0]}" "$work"
 }
 
 # run_fuzzer TARGET SECONDS: runs a fuzz target from the seed corpus in

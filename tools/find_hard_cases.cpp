@@ -3,7 +3,7 @@
 // a midpoint between two for round to nearest), and prints them with
 // records for ClrHSIToRgb built so that one unit of the 64-bit value shows
 // in a byte. Deterministic; about five minutes.
-//     find_hard_cases tests/oracle/hard_cases.inc tests/hsi_hard_records.inc
+//     build/native/bin/paletrix_find_hard_cases tests/oracle/hard_cases.inc tests/hsi_hard_records.inc
 //
 // Families:
 //   tiny       k 2^E with a short k: x^2/2 and x^3/6 fall on the grid of
