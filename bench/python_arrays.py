@@ -1,7 +1,9 @@
 """The array functions on one 1920x1080 frame of random pixels: each with
-one thread beside OpenCV's cvtColor to HSV (also on one thread), and the
-HSI functions with 4 threads against 1, making their result or given out=. Median of the rounds, in ms per
-frame; give it at least 4 CPUs:
+one thread beside OpenCV's cvtColor to HSV (also on one thread), and with
+4 threads against 1, making their result or given out=; then BGR and RGBA
+frames (an OpenCV frame as it comes, a reversed view of one, a PIL RGBA
+image) beside the RGB frame. Median of the rounds, in ms per frame; give
+it at least 4 free CPUs:
 
     PALETRIX_LIBRARY=build/native/bin/libpaletrix.so.0 \\
     PALETRIX_BATCH_LIBRARY=build/native/bin/libpaletrix_batch.so.0 \\
@@ -40,15 +42,28 @@ def main():
         function = getattr(paletrix, name)
         one = median_ms(lambda: function(a), rounds)
         rows.append(("%s, 1 thread" % name, one, "%.2fx cvtColor" % (one / opencv)))
-        if "hsi" in name:
-            four = median_ms(lambda: function(a, threads=4), rounds)
-            rows.append(("%s, threads=4" % name, four, "%.2fx faster than 1 thread" % (one / four)))
-            # Into an array of its own, without the new array's first touch of its pages.
-            out = numpy.empty(a.shape, function(a[:0]).dtype)
-            one = median_ms(lambda: function(a, out=out), rounds)
-            four = median_ms(lambda: function(a, out=out, threads=4), rounds)
-            rows.append(("%s, out=, 1 thread" % name, one, ""))
-            rows.append(("%s, out=, threads=4" % name, four, "%.2fx faster than 1 thread" % (one / four)))
+        four = median_ms(lambda: function(a, threads=4), rounds)
+        rows.append(("%s, threads=4" % name, four, "%.2fx faster than 1 thread" % (one / four)))
+        # Into an array of its own, without the new array's first touch of its pages.
+        out = numpy.empty(a.shape, function(a[:0]).dtype)
+        one = median_ms(lambda: function(a, out=out), rounds)
+        four = median_ms(lambda: function(a, out=out, threads=4), rounds)
+        rows.append(("%s, out=, 1 thread" % name, one, ""))
+        rows.append(("%s, out=, threads=4" % name, four, "%.2fx faster than 1 thread" % (one / four)))
+    bgr = numpy.ascontiguousarray(frame[..., ::-1])
+    rgba = numpy.dstack([frame, numpy.full(frame.shape[:2], 255, numpy.uint8)])
+    rgb_ms = median_ms(lambda: paletrix.rgb_to_hsb_array(frame), rounds)
+    for label, call in [("layout='bgr'", lambda: paletrix.rgb_to_hsb_array(bgr, layout="bgr")),
+                        ("bgr[..., ::-1]", lambda: paletrix.rgb_to_hsb_array(bgr[..., ::-1])),
+                        ("RGBA (h, w, 4)", lambda: paletrix.rgb_to_hsb_array(rgba))]:
+        ms = median_ms(call, rounds)
+        rows.append(("rgb_to_hsb_array, %s" % label, ms, "%.2fx RGB" % (ms / rgb_ms)))
+    rgb_out = frame.copy()
+    rgb_ms = median_ms(lambda: paletrix.hsb_to_rgb_array(hsb, out=rgb_out), rounds)
+    for label, call in [("out=bgr, layout='bgr'", lambda: paletrix.hsb_to_rgb_array(hsb, out=bgr, layout="bgr")),
+                        ("out=RGBA, alpha='keep'", lambda: paletrix.hsb_to_rgb_array(hsb, out=rgba, alpha="keep"))]:
+        ms = median_ms(call, rounds)
+        rows.append(("hsb_to_rgb_array, %s" % label, ms, "%.2fx out=RGB" % (ms / rgb_ms)))
     for label, ms, note in rows:
         print("  %-52s %8.2f  %s" % (label, ms, note or ""))
 

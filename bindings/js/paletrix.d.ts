@@ -64,8 +64,18 @@ export declare function rgbaToHsb(rgba: RgbaPixels, out?: Uint16Array): Uint16Ar
 export declare function rgbaToYiq(rgba: RgbaPixels, out?: Float64Array): Float64Array;
 export declare function rgbaToHsi(rgba: RgbaPixels, out?: Float64Array): Float64Array;
 
-/** Back to RGBA bytes with alpha 255; a new Uint8ClampedArray (ready for `new ImageData`) unless
- *  `out` is given, which may overlap the input's bytes. A detached array throws a TypeError. */
-export declare function hsbToRgba<Out extends RgbaPixels = Uint8ClampedArray>(hsb: Uint16Array, out?: Out): Out;
-export declare function yiqToRgba<Out extends RgbaPixels = Uint8ClampedArray>(yiq: Float64Array, out?: Out): Out;
-export declare function hsiToRgba<Out extends RgbaPixels = Uint8ClampedArray>(hsi: Float64Array, out?: Out): Out;
+/** The alpha a way back writes: a byte (255 unless given), or 'keep' for out's alpha bytes as they
+ *  are (it needs out). */
+export interface RgbaOptions {
+    alpha?: number | 'keep';
+}
+
+/** Back to RGBA bytes with alpha 255, or as `options.alpha` says; a new Uint8ClampedArray (ready for
+ *  `new ImageData`) unless `out` is given, which may overlap the input's bytes. A detached array
+ *  throws a TypeError. */
+export declare function hsbToRgba<Out extends RgbaPixels = Uint8ClampedArray>(hsb: Uint16Array, out?: Out,
+                                                                             options?: RgbaOptions): Out;
+export declare function yiqToRgba<Out extends RgbaPixels = Uint8ClampedArray>(yiq: Float64Array, out?: Out,
+                                                                             options?: RgbaOptions): Out;
+export declare function hsiToRgba<Out extends RgbaPixels = Uint8ClampedArray>(hsi: Float64Array, out?: Out,
+                                                                             options?: RgbaOptions): Out;

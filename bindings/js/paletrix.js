@@ -261,12 +261,33 @@ function outputFor(out, side, length, caller) {
 const overlap = (a, b) => a.buffer === b.buffer && a.byteOffset < b.byteOffset + b.byteLength
     && b.byteOffset < a.byteOffset + a.byteLength;
 
+// The module's alpha argument for a way back's options: the byte written
+// (255 unless given), or keepAlpha for out's own.
+const keepAlpha = -1;
+function alphaOf(options, out, caller) {
+    if (options === undefined) return 255;
+    if (options === null || typeof options !== 'object')
+        throw new TypeError(`paletrix.${caller}: options must be an object such as { alpha: 'keep' }, got ${describe(options)}`);
+    const { alpha } = options;
+    if (alpha === undefined) return 255;
+    if (alpha === 'keep') {
+        if (out === undefined)
+            throw new TypeError(`paletrix.${caller}: alpha 'keep' keeps out's alpha bytes: it needs out`);
+        return keepAlpha;
+    }
+    if (!Number.isInteger(alpha) || alpha < 0 || alpha > 255)
+        throw new RangeError(`paletrix.${caller}: alpha must be an integer 0..255 or 'keep', got ${describe(alpha)}`);
+    return alpha;
+}
+
 function batch(caller, convert, from, to) {
     const fromFirst = from.at / from.Type.BYTES_PER_ELEMENT, toFirst = to.at / to.Type.BYTES_PER_ELEMENT;
-    return (input, out) => {
+    const back = to === pixelSide;
+    return (input, out, options) => {
         checkArray(input, from.types, from.name, caller);
         const pixels = checkLength(input, from.perPixel, from.name, caller);
         const result = outputFor(out, to, to.perPixel * pixels, caller);
+        const alpha = back ? alphaOf(options, out, caller) : undefined;
         // Each chunk's results would be written over input not yet read: an
         // out over the input's bytes is filled from a copy of the input.
         const values = overlap(input, result) ? new from.Type(input) : input;
@@ -274,7 +295,10 @@ function batch(caller, convert, from, to) {
         for (let done = 0; done < pixels; done += batchPixels) {
             const count = Math.min(batchPixels, pixels - done);
             from.view().set(values.subarray(from.perPixel * done, from.perPixel * (done + count)), fromFirst);
-            convert(from.at, to.at, count);
+            // The alpha bytes kept are out's: in the module's buffer before the call.
+            if (alpha === keepAlpha)
+                to.view().set(result.subarray(to.perPixel * done, to.perPixel * (done + count)), toFirst);
+            convert(from.at, to.at, count, alpha);
             result.set(to.view().subarray(toFirst, toFirst + to.perPixel * count), to.perPixel * done);
         }
         return result;
@@ -285,13 +309,14 @@ const hsbSide = modelSide(Uint16Array), doubleSide = modelSide(Float64Array);
 
 /** RGBA bytes (an ImageData's data) to hue, saturation, brightness per pixel; alpha is ignored. */
 export const rgbaToHsb = batch('rgbaToHsb', wasm.paletrix_rgba_to_hsb, pixelSide, hsbSide);
-/** Hue, saturation, brightness per pixel to RGBA bytes, alpha 255. */
+/** Hue, saturation, brightness per pixel to RGBA bytes, alpha 255 unless
+ *  options.alpha is another byte or 'keep' (out's alpha bytes as they are). */
 export const hsbToRgba = batch('hsbToRgba', wasm.paletrix_hsb_to_rgba, hsbSide, pixelSide);
 /** RGBA bytes to y, i, q per pixel; alpha is ignored. */
 export const rgbaToYiq = batch('rgbaToYiq', wasm.paletrix_rgba_to_yiq, pixelSide, doubleSide);
-/** y, i, q per pixel to RGBA bytes, alpha 255. */
+/** y, i, q per pixel to RGBA bytes; options.alpha as for hsbToRgba. */
 export const yiqToRgba = batch('yiqToRgba', wasm.paletrix_yiq_to_rgba, doubleSide, pixelSide);
 /** RGBA bytes to hue, saturation, intensity per pixel; alpha is ignored. */
 export const rgbaToHsi = batch('rgbaToHsi', wasm.paletrix_rgba_to_hsi, pixelSide, doubleSide);
-/** Hue, saturation, intensity per pixel to RGBA bytes, alpha 255. */
+/** Hue, saturation, intensity per pixel to RGBA bytes; options.alpha as for hsbToRgba. */
 export const hsiToRgba = batch('hsiToRgba', wasm.paletrix_hsi_to_rgba, doubleSide, pixelSide);

@@ -428,6 +428,107 @@ class Threads(unittest.TestCase):
             os._exit(0)
 
 
+# The pixel layouts by the header's stated byte order: where red, green and
+# blue lie in a pixel, and its size (alpha, where there is one, last).
+PIXEL_ORDERS = {"rgb": ((0, 1, 2), 3), "bgr": ((2, 1, 0), 3), "rgba": ((0, 1, 2), 4), "bgra": ((2, 1, 0), 4)}
+
+
+def in_layout(rgb, layout, alpha):
+    """rgb (..., 3) as pixels of layout, each alpha byte alpha's."""
+    order, size = PIXEL_ORDERS[layout]
+    pixels = numpy.empty(rgb.shape[:-1] + (size,), numpy.uint8)
+    pixels[..., list(order)] = rgb
+    if size == 4:
+        pixels[..., 3] = alpha
+    return pixels
+
+
+def pixel_views(rgb, alpha):
+    """Each way pixels come, under a name: (layout= or None, the array the
+    call must read or write in place, the part of its frames, rows and
+    columns given, whether its bytes are given reversed)."""
+    whole, cut, reversed_rows = (slice(None),) * 3, (slice(None), slice(1, -2), slice(2, None)), \
+        (slice(None), slice(None, None, -1), slice(3, None))
+    views = {}
+    for layout in PIXEL_ORDERS:
+        views[layout] = (layout, in_layout(rgb, layout, alpha), whole, False)
+        views[layout + ", rows cut"] = (layout, in_layout(rgb, layout, alpha), cut, False)
+    views["rgba by its last axis"] = (None, in_layout(rgb, "rgba", alpha), whole, False)
+    # An OpenCV frame (BGR) viewed as RGB, and an RGB one viewed as BGR.
+    views["bgr[..., ::-1]"] = (None, in_layout(rgb, "bgr", alpha), whole, True)
+    views["rgb[..., ::-1] as bgr"] = ("bgr", in_layout(rgb, "rgb", alpha), whole, True)
+    views["bgr[..., ::-1], rows reversed, cut"] = (None, in_layout(rgb, "bgr", alpha), reversed_rows, True)
+    return views
+
+
+class PixelLayouts(unittest.TestCase):
+    """Every layout, and reversed views of 3-byte pixels, read and written in
+    place, record for record the RGB path's bits; alpha kept or set. With
+    one band and with three."""
+
+    @classmethod
+    def setUpClass(cls):
+        rng = numpy.random.default_rng(11)
+        # 3 x 100 x 165 records: three bands of MIN_BAND and more.
+        cls.rgb = rng.integers(0, 256, (3, 100, 165, 3), dtype=numpy.uint8)
+        cls.alpha = rng.integers(0, 256, cls.rgb.shape[:-1], dtype=numpy.uint8)
+        cls.records = {model: random_records(model, cls.rgb.size // 3, 12).reshape(cls.rgb.shape)
+                       for model in ("hsb", "yiq", "hsi")}
+
+    def in_place(self, memory, name, *arguments, **options):
+        """The call's result, once checked that each image call got an
+        address in memory (C-contiguous): no copy was converted."""
+        seen, calls = [], _arrays._calls
+
+        def spy(call, pixels, *rest):
+            seen.append(pixels[0])
+            calls(call, pixels, *rest)
+        with unittest.mock.patch.object(_arrays, "_calls", spy), \
+                unittest.mock.patch.object(_arrays, "_cores", lambda: 8):
+            result = call(name, *arguments, **options)
+        self.assertTrue(seen)
+        for address in seen:
+            self.assertTrue(memory.ctypes.data <= address < memory.ctypes.data + memory.nbytes)
+        return result
+
+    def test_forward_reads_each_layout_in_place(self):
+        self.assertGreater(self.rgb.size // 3, 2 * _arrays.MIN_BAND)
+        for name in FORWARD:
+            expected = single_calls(name, self.rgb).reshape(self.rgb.shape)
+            for case, (layout, memory, part, flipped) in pixel_views(self.rgb, self.alpha).items():
+                pixels = memory[part][..., ::-1] if flipped else memory[part]
+                want = expected[part]
+                for threads in (1, 3):
+                    with self.subTest(function=name, case=case, threads=threads):
+                        same(self, self.in_place(memory, name, pixels, layout=layout, threads=threads), want)
+
+    def test_back_writes_each_layout_in_place_alpha_kept_or_set(self):
+        for name in BACK.values():
+            records = self.records[FUNCTIONS[name][1]]
+            rgb = single_calls(name, records).reshape(records.shape)
+            for case, (layout, memory, part, flipped) in pixel_views(numpy.zeros_like(self.rgb), self.alpha).items():
+                pixels = memory[part][..., ::-1] if flipped else memory[part]
+                a, want = records[part], rgb[part]
+                four = pixels.shape[-1] == 4
+                for alpha, written in ([(None, 255), ("keep", None), (0, 0), (7, 7)] if four else [(None, None)]):
+                    for threads in (1, 3):
+                        with self.subTest(function=name, case=case, alpha=alpha, threads=threads):
+                            before = memory.copy()
+                            expected = in_layout(want, layout or ("rgba" if four else "rgb"),
+                                                 pixels[..., 3] if written is None and four else written)
+                            got = self.in_place(memory, name, a, out=pixels, layout=layout, alpha=alpha,
+                                                threads=threads)
+                            self.assertIs(got, pixels)
+                            same(self, got, expected)
+                            outside = numpy.ones(memory.shape, bool)
+                            outside[part] = False
+                            self.assertTrue(numpy.array_equal(memory[outside], before[outside]))
+                            memory[...] = before
+            for layout in PIXEL_ORDERS:
+                with self.subTest(function=name, layout=layout, out=None):
+                    same(self, call(name, records, layout=layout), in_layout(rgb, layout, 255))
+
+
 class Out(unittest.TestCase):
     def test_out_is_filled_and_returned(self):
         rgb = numpy.random.default_rng(5).integers(0, 256, (6, 7, 3), dtype=numpy.uint8)
@@ -448,7 +549,7 @@ class Out(unittest.TestCase):
             "wrong dtype": ("hsb_to_rgb_array", hsb, numpy.full((4, 5, 3), 7, numpy.int8), TypeError,
                             "out must be a numpy array of uint8 (..., 3): the red, green, blue, not of dtype int8"),
             "wrong shape": ("hsb_to_rgb_array", hsb, numpy.full((5, 4, 3), 7, numpy.uint8), ValueError,
-                            "out must have the input's shape (4, 5, 3), not (5, 4, 3)"),
+                            "out must have the shape (4, 5, 3) (the input's records), not (5, 4, 3)"),
             "no array": ("rgb_to_hsb_array", rgb, [[7] * 3] * 20, TypeError,
                          "out must be a numpy array of uint16 (..., 3): the hue, saturation, brightness, not list"),
             "read-only": ("hsb_to_rgb_array", hsb, read_only, ValueError, "out must be writable and of pixels packed"),
@@ -481,9 +582,38 @@ REFUSED = [
      "yiq_to_rgb_array: a must be a numpy array of float64 (..., 3): the y, i, q, not of dtype float32"),
     (lambda: paletrix.hsi_to_rgb_array(numpy.zeros(3, numpy.uint8)), TypeError,
      "a must be a numpy array of float64 (..., 3): the hue, saturation, intensity, not of dtype uint8"),
-    (lambda: paletrix.rgb_to_yiq_array(numpy.zeros((2, 4), numpy.uint8)), ValueError,
+    (lambda: paletrix.rgb_to_yiq_array(numpy.zeros((2, 5), numpy.uint8)), ValueError,
      "rgb_to_yiq_array: a must be a numpy array of uint8 (..., 3): the red, green, blue, its last axis of 3, "
-     "not of shape (2, 4)"),
+     "not of shape (2, 5) (layout= takes 'rgb', 'bgr', 'rgba', 'bgra')"),
+    (lambda: paletrix.rgb_to_hsb_array(numpy.zeros((2, 3), numpy.uint8), layout="rgba"), ValueError,
+     "rgb_to_hsb_array: a must be a numpy array of uint8 (..., 4): the red, green, blue, alpha, its last axis of 4, "
+     "not of shape (2, 3)"),
+    (lambda: paletrix.rgb_to_hsb_array(numpy.zeros((2, 4), numpy.uint8), layout="bgr"), ValueError,
+     "a must be a numpy array of uint8 (..., 3): the blue, green, red, its last axis of 3, not of shape (2, 4)"),
+    (lambda: paletrix.rgb_to_hsb_array(numpy.zeros((2, 4), numpy.int16), layout="bgra"), TypeError,
+     "a must be a numpy array of uint8 (..., 4): the blue, green, red, alpha, not of dtype int16"),
+    (lambda: paletrix.rgb_to_hsi_array(numpy.zeros(3, numpy.uint8), layout="hsv"), ValueError,
+     "rgb_to_hsi_array: layout must be one of 'rgb', 'bgr', 'rgba', 'bgra', not 'hsv'"),
+    (lambda: paletrix.rgb_to_hsi_array(numpy.zeros(3, numpy.uint8), layout=2), ValueError,
+     "layout must be one of 'rgb', 'bgr', 'rgba', 'bgra', not 2"),
+    (lambda: paletrix.rgb_to_hsb_array(numpy.zeros(4, numpy.uint8), alpha=255), TypeError, "alpha"),
+    (lambda: paletrix.hsb_to_rgb_array(numpy.zeros((2, 3), numpy.uint16), out=numpy.zeros((2, 3), numpy.uint8),
+                                       layout="rgba"), ValueError,
+     "hsb_to_rgb_array: out must have the shape (2, 4) (the input's records), not (2, 3)"),
+    (lambda: paletrix.hsb_to_rgb_array(numpy.zeros((2, 3), numpy.uint16), out=numpy.zeros((2, 4), numpy.int8)),
+     TypeError, "out must be a numpy array of uint8 (..., 4): the red, green, blue, alpha, not of dtype int8"),
+    (lambda: paletrix.yiq_to_rgb_array(numpy.zeros(3), alpha=7), ValueError,
+     "yiq_to_rgb_array: alpha is for a layout with alpha ('rgba', 'bgra'), not 'rgb'"),
+    (lambda: paletrix.yiq_to_rgb_array(numpy.zeros(3), layout="bgr", alpha="keep"), ValueError,
+     "alpha is for a layout with alpha ('rgba', 'bgra'), not 'bgr'"),
+    (lambda: paletrix.hsi_to_rgb_array(numpy.zeros(3), layout="rgba", alpha="keep"), ValueError,
+     "hsi_to_rgb_array: alpha='keep' keeps out's alpha bytes: it needs out"),
+    (lambda: paletrix.hsi_to_rgb_array(numpy.zeros(3), layout="bgra", alpha=256), ValueError,
+     "hsi_to_rgb_array: alpha must be an int 0..255 or 'keep', not 256"),
+    (lambda: paletrix.hsi_to_rgb_array(numpy.zeros(3), layout="bgra", alpha=-1), ValueError,
+     "alpha must be an int 0..255 or 'keep', not -1"),
+    (lambda: paletrix.hsi_to_rgb_array(numpy.zeros(3), layout="rgba", alpha=True), ValueError,
+     "alpha must be an int 0..255 or 'keep', not True"),
     (lambda: paletrix.rgb_to_hsi_array(numpy.uint8(7)), TypeError, "not uint8"),
     (lambda: paletrix.rgb_to_hsi_array(numpy.array(7, numpy.uint8)), ValueError, "not of shape ()"),
     (lambda: paletrix.rgb_to_hsb_array(numpy.zeros(3, numpy.uint8), threads=0), ValueError,

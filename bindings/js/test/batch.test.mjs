@@ -1,7 +1,7 @@
 // The batch functions against the single calls, pixel for pixel: the ways
 // back from any field values (out-of-range HSB, any doubles' bit patterns),
 // over more pixels than one call into the module takes, alpha ignored on the
-// way in and 255 on the way back. (Every colour forward and back is in the
+// way in and on the way back 255, another byte or out's own. (Every colour forward and back is in the
 // digest test, through both.)
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
@@ -89,6 +89,23 @@ for (const { to, from, single, back, fields, Type, random } of models) {
         const out = new Uint8Array(4 * pixels).fill(7);
         assert.equal(paletrix[from](values, out), out);
         assert.deepEqual(out, new Uint8Array(rgba.buffer));
+    });
+
+    // Each alpha asked for, into an out of random bytes (every chunk of the
+    // module's): the colour bytes as with alpha 255, alpha as asked.
+    test(`${from} keeps out's alpha or writes the one given`, () => {
+        const values = random(3 * pixels);
+        const opaque = paletrix[from](values);
+        const start = randomRgba();
+        for (const [options, alphaAt] of [[{ alpha: 'keep' }, (k) => start[4 * k + 3]], [{ alpha: 0 }, () => 0],
+                                          [{ alpha: 7 }, () => 7], [{}, () => 255], [{ alpha: undefined }, () => 255]]) {
+            const out = new Uint8ClampedArray(start);
+            assert.equal(paletrix[from](values, out, options), out);
+            const wrong = out.findIndex((byte, k) => byte !== (k % 4 === 3 ? alphaAt(k >> 2) : opaque[k]));
+            assert.equal(wrong, -1, `${JSON.stringify(options)}: wrong at byte ${wrong}`);
+        }
+        const fresh = paletrix[from](values, undefined, { alpha: 9 });
+        assert.ok(fresh.every((byte, k) => byte === (k % 4 === 3 ? 9 : opaque[k])));
     });
 }
 

@@ -110,6 +110,18 @@ const batchCases = [
     ['hsiToRgba', [new Float64Array(3), new Uint8Array(3)], RangeError, 'paletrix.hsiToRgba: out must have a length of 4, got 3'],
     ['hsiToRgba', [new Float64Array(3), new Uint16Array(4)], TypeError,
      'paletrix.hsiToRgba: out must be a Uint8ClampedArray or Uint8Array, got Uint16Array'],
+    ['hsbToRgba', [new Uint16Array(3), undefined, { alpha: 'keep' }], TypeError,
+     'paletrix.hsbToRgba: alpha \'keep\' keeps out\'s alpha bytes: it needs out'],
+    ['yiqToRgba', [new Float64Array(3), new Uint8Array(4), { alpha: 256 }], RangeError,
+     'paletrix.yiqToRgba: alpha must be an integer 0..255 or \'keep\', got 256'],
+    ['hsiToRgba', [new Float64Array(3), undefined, { alpha: 1.5 }], RangeError,
+     'paletrix.hsiToRgba: alpha must be an integer 0..255 or \'keep\', got 1.5'],
+    ['hsiToRgba', [new Float64Array(3), undefined, { alpha: '255' }], RangeError,
+     'paletrix.hsiToRgba: alpha must be an integer 0..255 or \'keep\', got "255"'],
+    ['hsbToRgba', [new Uint16Array(3), undefined, 'keep'], TypeError,
+     'paletrix.hsbToRgba: options must be an object such as { alpha: \'keep\' }, got "keep"'],
+    ['hsbToRgba', [new Uint16Array(3), undefined, null], TypeError,
+     'paletrix.hsbToRgba: options must be an object such as { alpha: \'keep\' }, got null'],
 ];
 
 // A detached array (its buffer transferred, to a worker say) reads as empty:

@@ -27,9 +27,10 @@ __all__ = ["rgb_to_hsb_array", "hsb_to_rgb_array", "rgb_to_yiq_array", "yiq_to_r
 # Below this many records per band a thread costs more than it saves.
 MIN_BAND = 16384
 
-# The image functions' layout of 3-byte pixels red, green, blue, and the
-# alpha argument that writes no alpha.
-_RGB_LAYOUT, _KEEP_ALPHA = 0, -1
+# The image functions' pixel layouts (their codes in paletrix_batch.h and
+# bytes per pixel), and the alpha argument that writes no alpha.
+_LAYOUTS = {"rgb": (0, 3), "bgr": (1, 3), "rgba": (2, 4), "bgra": (3, 4)}
+_KEEP_ALPHA, _OPAQUE = -1, 255
 
 _lock = threading.Lock()
 _loaded = {}  # "numpy", "library", "pool" and its "workers", once loaded
@@ -166,15 +167,22 @@ class _Bands:
             raise interrupted or self._error
 
 
-def _rows(array):
-    """How the RGB pixels of array (..., width, 3) lie: (row stride, rows per
-    group, byte offsets of the groups), the leading axes merged where one
-    steps over the next; None where the pixels of a row are not packed."""
-    if array.strides[-1] != 1:
+def _pixels(array, layout):
+    """How the pixels of array (..., width, bytes per pixel) lie: (address,
+    layout code, bytes per pixel, row stride, rows per group, byte offsets
+    of the groups), the leading axes merged where one steps over the next;
+    None where the pixels of a row are not packed. A view of 3-byte pixels
+    with the bytes reversed (bgr[..., ::-1]) is the other order where it
+    lies."""
+    code, pixel_bytes = _LAYOUTS[layout]
+    address = array.ctypes.data
+    if pixel_bytes == 3 and array.strides[-1] == -1:
+        code, address = 1 - code, address - 2
+    elif array.strides[-1] != 1:
         return None
     if array.ndim == 1:
-        return 0, 1, [0]
-    if array.shape[-2] > 1 and array.strides[-2] != 3:
+        return address, code, pixel_bytes, 0, 1, [0]
+    if array.shape[-2] > 1 and array.strides[-2] != pixel_bytes:
         return None
     axes = []
     for size, stride in zip(array.shape[:-2], array.strides[:-2]):
@@ -188,17 +196,18 @@ def _rows(array):
     offsets = [0]
     for size, stride in axes:
         offsets = [offset + k * stride for offset in offsets for k in range(size)]
-    return row_stride, height, offsets
+    return address, code, pixel_bytes, row_stride, height, offsets
 
 
-def _calls(call, pixels, rows, records, record_bytes, width, start, stop):
+def _calls(call, pixels, records, record_bytes, width, start, stop):
     """The image calls that convert records start..stop (counted row after
-    row) between the pixels, laid out as rows says, and the packed records."""
-    row_stride, height, offsets = rows
+    row) between the pixels, laid out as _pixels says, and the packed
+    records."""
+    address, code, size, row_stride, height, offsets = pixels
 
     def convert(row, column, count, row_count):
         group, y = divmod(row, height)
-        call(pixels + offsets[group] + y * row_stride + 3 * column, row_stride,
+        call(address + offsets[group] + y * row_stride + size * column, row_stride, code,
              records + (row * width + column) * record_bytes, count, row_count)
 
     first, column = divmod(start, width)
@@ -217,71 +226,117 @@ def _calls(call, pixels, rows, records, record_bytes, width, start, stop):
         convert(last, 0, end, 1)
 
 
+# The models', and the pixel layouts' (each its own dtype uint8), fields.
 _FIELDS = {"rgb": "red, green, blue", "hsb": "hue, saturation, brightness", "yiq": "y, i, q",
-           "hsi": "hue, saturation, intensity"}
+           "hsi": "hue, saturation, intensity", "bgr": "blue, green, red", "rgba": "red, green, blue, alpha",
+           "bgra": "blue, green, red, alpha"}
 _DTYPES = {"rgb": "uint8", "hsb": "uint16", "yiq": "float64", "hsi": "float64"}
+_NAMES = ", ".join(map(repr, _LAYOUTS))
 
 
 def _check(function, role, value, model, shape=None):
     numpy = _numpy()
-    what = "a numpy array of %s (..., 3): the %s" % (_DTYPES[model], _FIELDS[model])
+    fields = _LAYOUTS.get(model, (0, 3))[1]
+    dtype = _DTYPES.get(model, "uint8")
+    what = "a numpy array of %s (..., %d): the %s" % (dtype, fields, _FIELDS[model])
     if not isinstance(value, numpy.ndarray):
         raise TypeError("%s: %s must be %s, not %s" % (function, role, what, type(value).__name__))
-    if value.dtype != numpy.dtype(_DTYPES[model]):
+    if value.dtype != numpy.dtype(dtype):
         raise TypeError("%s: %s must be %s, not of dtype %s" % (function, role, what, value.dtype))
     if shape is not None and value.shape != shape:
-        raise ValueError("%s: %s must have the input's shape %s, not %s" % (function, role, shape, value.shape))
-    if value.ndim == 0 or value.shape[-1] != 3:
-        raise ValueError("%s: %s must be %s, its last axis of 3, not of shape %s"
-                         % (function, role, what, value.shape))
+        raise ValueError("%s: %s must have the shape %s (the input's records), not %s"
+                         % (function, role, shape, value.shape))
+    if value.ndim == 0 or value.shape[-1] != fields:
+        other = " (layout= takes %s)" % _NAMES if model in _LAYOUTS else ""
+        raise ValueError("%s: %s must be %s, its last axis of %d, not of shape %s%s"
+                         % (function, role, what, fields, value.shape, other))
+
+
+def _layout(function, layout, pixels):
+    """The layout asked for, or the one of the pixels' last axis: RGB, or
+    RGBA for 4 bytes a pixel."""
+    if layout is None:
+        return "rgba" if getattr(pixels, "shape", ())[-1:] == (4,) else "rgb"
+    if not (isinstance(layout, str) and layout in _LAYOUTS):
+        raise ValueError("%s: layout must be one of %s, not %r" % (function, _NAMES, layout))
+    return layout
+
+
+def _alpha(function, alpha, layout, out):
+    """The image functions' alpha argument for alpha= on the way back."""
+    if _LAYOUTS[layout][1] == 3:
+        if alpha is not None:
+            raise ValueError("%s: alpha is for a layout with alpha ('rgba', 'bgra'), not %r" % (function, layout))
+        return _KEEP_ALPHA
+    if alpha is None:
+        return _OPAQUE
+    if isinstance(alpha, str) and alpha == "keep":
+        if out is None:
+            raise ValueError("%s: alpha='keep' keeps out's alpha bytes: it needs out" % function)
+        return _KEEP_ALPHA
+    if type(alpha) is not int or not 0 <= alpha <= 255:
+        raise ValueError("%s: alpha must be an int 0..255 or 'keep', not %r" % (function, alpha))
+    return alpha
 
 
 def _bind(python_name, image_function, model_in, model_out, example):
     forward = model_in == "rgb"
     note = ("a, when its pixels are not packed in its rows (a row of pixels at any distance from the"
-            " next is taken as it lies), is first copied" if forward else
+            " next is taken as it lies, and a view with the bytes reversed, bgr[..., ::-1], as the"
+            " other order), is first copied" if forward else
             "a, when not C-contiguous, is first copied")
+    layouts = ("""layout names the pixels' byte order: 'rgb' or 'bgr' (..., 3), 'rgba' or
+'bgra' (..., 4), alpha not read; by default RGB, or RGBA for a last axis
+of 4. The records have a's shape with a last axis of 3.""" if forward else
+               """layout names the pixels' byte order: 'rgb' or 'bgr' (..., 3), 'rgba' or
+'bgra' (..., 4); by default out's (RGBA for a last axis of 4), else RGB.
+The result has a's shape with the layout's last axis. alpha, for a layout
+with alpha: the byte written (0..255, by default 255), or 'keep' to leave
+out's alpha bytes as they are.""")
     out_rule = ("C-contiguous" if forward else
                 "of pixels packed in each row (the rows at any distance, as a view into a larger image)")
 
-    def convert(a, out=None, threads=1):
+    def run(a, out, threads, layout, alpha):
         numpy = _numpy()
-        _check(python_name, "a", a, model_in)
+        layout = _layout(python_name, layout, a if forward else out)
+        _check(python_name, "a", a, layout if forward else model_in)
+        shape = a.shape[:-1] + (3 if forward else _LAYOUTS[layout][1],)
         if out is not None:
-            _check(python_name, "out", out, model_out, a.shape)
+            _check(python_name, "out", out, model_out if forward else layout, shape)
         if type(threads) is not int:
             raise TypeError("%s: threads must be an int 1 or more, not %s" % (python_name, type(threads).__name__))
         if threads < 1:
             raise ValueError("%s: threads must be an int 1 or more, not %d" % (python_name, threads))
+        alpha = None if forward else _alpha(python_name, alpha, layout, out)
         library = _library()
         if out is None:
-            out = numpy.empty(a.shape, _DTYPES[model_out])
+            out = numpy.empty(shape, _DTYPES[model_out])
         else:
-            laid_out = out.flags.c_contiguous if forward else _rows(out) is not None
+            laid_out = out.flags.c_contiguous if forward else _pixels(out, layout) is not None
             if not (out.flags.writeable and laid_out):
                 raise ValueError("%s: out must be writable and %s" % (python_name, out_rule))
             if numpy.may_share_memory(a, out):
                 raise ValueError("%s: out must not share memory with a" % python_name)
         pixels, records = (a, out) if forward else (out, a)
-        rows = _rows(pixels)
-        if forward and rows is None:
-            pixels = numpy.ascontiguousarray(pixels)
-            rows = _rows(pixels)
-        elif not forward and not records.flags.c_contiguous:
+        laid_out = _pixels(pixels, layout)
+        if laid_out is None:  # forward alone: out is checked above
+            pixels = numpy.ascontiguousarray(pixels)  # kept until the calls are done
+            laid_out = _pixels(pixels, layout)
+        if not records.flags.c_contiguous:
             records = numpy.ascontiguousarray(records)
-        total = a.size // 3
+        total = records.size // 3
         if total == 0:
             return out
         function = getattr(library, image_function)
         if forward:
-            def call(pixel, stride, record, width, height):
-                function(pixel, stride, width, height, _RGB_LAYOUT, record)
+            def call(pixel, stride, code, record, width, height):
+                function(pixel, stride, width, height, code, record)
         else:
-            def call(pixel, stride, record, width, height):
-                function(record, pixel, stride, width, height, _RGB_LAYOUT, _KEEP_ALPHA)
+            def call(pixel, stride, code, record, width, height):
+                function(record, pixel, stride, width, height, code, alpha)
         width = 1 if a.ndim == 1 else a.shape[-2]
         record_bytes = 3 * records.itemsize
-        arguments = (call, pixels.ctypes.data, rows, records.ctypes.data, record_bytes, width)
+        arguments = (call, laid_out, records.ctypes.data, record_bytes, width)
         bands = min(threads, total // MIN_BAND)  # each of MIN_BAND records or more
         if bands > 1:
             bands = min(bands, _cores())
@@ -301,8 +356,15 @@ def _bind(python_name, image_function, model_in, model_out, example):
             work.join()
         return out
 
+    if forward:
+        def convert(a, out=None, threads=1, layout=None):
+            return run(a, out, threads, layout, None)
+    else:
+        def convert(a, out=None, threads=1, layout=None, alpha=None):
+            return run(a, out, threads, layout, alpha)
+
     convert.__name__ = convert.__qualname__ = python_name
-    convert.__doc__ = """%s(a, out=None, threads=1): arrays of %s records to %s records.
+    convert.__doc__ = """%s(a, out=None, threads=1, layout=None%s): arrays of %s records to %s records.
 
 a is a numpy array of %s, its last axis the three fields (%s), any leading
 shape and any strides; %s. The result has a's shape, of %s (the %s), each
@@ -316,8 +378,10 @@ the same for every value. An exception during the call (KeyboardInterrupt)
 is raised once no band runs: nothing is written after.
 
 %s
-""" % (python_name, model_in.upper(), model_out.upper(), _DTYPES[model_in], _FIELDS[model_in], note,
-       _DTYPES[model_out], _FIELDS[model_out], out_rule, MIN_BAND, example)
+
+%s
+""" % (python_name, "" if forward else ", alpha=None", model_in.upper(), model_out.upper(), _DTYPES[model_in],
+       _FIELDS[model_in], note, _DTYPES[model_out], _FIELDS[model_out], out_rule, MIN_BAND, layouts, example)
     return convert
 
 
