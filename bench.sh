@@ -4,8 +4,10 @@
 # calls against colorsys, its array functions against OpenCV) and for the 32-bit and the 64-bit DLL under Wine
 # (against the shell's HLS functions), each on random and on gradient
 # inputs; the frames pipeline on a local dask cluster; then the WebAssembly
-# package in Node against culori and chroma-js and the native library. Each
-# prints a summary table.
+# package in Node against culori and chroma-js and the native library; then
+# the native build and both DLLs again on their portable paths, with
+# PALETRIX_DISABLE_CPU_FEATURES=avx2,fma (PALETRIX_BENCH_DISABLED gives
+# another list). Each prints a summary table.
 #     ./bench.sh [--brief] [--benchmark_filter=REGEX]
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/scripts/common.sh"
@@ -52,6 +54,14 @@ fi
 for tree in bench-win32 bench-win64; do
     "${pin[@]}" env PALETRIX_WINE_TREE="$root/build/$tree" "$root/cmake/wine-run.sh" \
         "$root/build/$tree/bin/paletrix_bench.exe" "$@" | tr -d '\r'
+done
+# The portable paths: each build again with the processor features its
+# dispatch takes turned off, its headings naming the setting.
+portable=${PALETRIX_BENCH_DISABLED:-avx2,fma}
+"${pin[@]}" env PALETRIX_DISABLE_CPU_FEATURES="$portable" "$root/build/bench-native/bin/paletrix_bench" "$@"
+for tree in bench-win32 bench-win64; do
+    "${pin[@]}" env PALETRIX_DISABLE_CPU_FEATURES="$portable" PALETRIX_WINE_TREE="$root/build/$tree" \
+        "$root/cmake/wine-run.sh" "$root/build/$tree/bin/paletrix_bench.exe" "$@" | tr -d '\r'
 done
 # The WebAssembly package: the native figures from the native benchmark,
 # run between its rounds.

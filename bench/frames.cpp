@@ -168,7 +168,7 @@ void time_frames(const Paletrix &single, const char *batch_file, bool brief, con
     }
 
     std::printf("\nFrames of %zu x %zu pixels, one thread, ns per pixel (median of %d interleaved rounds), %s\n",
-                kWidth, kHeight, rounds, build);
+                kWidth, kHeight, rounds, run_label(build).c_str());
     std::printf("%-24s %9s %9s   %-32s %s\n", "", frames[0].name, frames[1].name, "target", "ratio (random, gradient)");
     for (std::size_t s = 0; s < subjects.size(); ++s) {
         std::printf("%-24s %9.2f %9.2f", subjects[s].name.c_str(), median(ns[s][0]), median(ns[s][1]));

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <tuple>
 
@@ -210,6 +211,14 @@ double whole_job_seconds(const LoadedLibraries &lib)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+std::string run_label(const char *build)
+{
+    const char *disabled = std::getenv("PALETRIX_DISABLE_CPU_FEATURES");
+    if (disabled == nullptr || *disabled == '\0')
+        return build;
+    return std::string(build) + ", PALETRIX_DISABLE_CPU_FEATURES=" + disabled;
+}
+
 void print_summary(const std::vector<Timing> &timings, double whole_job, const char *build)
 {
     // Keyed by (function stood beside, inputs).
@@ -228,7 +237,8 @@ void print_summary(const std::vector<Timing> &timings, double whole_job, const c
                 best = &t;
         }
     }
-    std::printf("\npaletrix benchmark summary (%s): ns per colour, median of repeated runs\n", build);
+    std::printf("\npaletrix benchmark summary (%s): ns per colour, median of repeated runs\n",
+                run_label(build).c_str());
     std::printf("%-12s %-8s %8s %8s %7s  %-20s %6s  %-36s %6s\n", "function", "inputs", "median", "min", "/empty",
                 "floor", "/floor", "best peer", "/peer");
     for (const Timing &t : timings) {

@@ -112,6 +112,11 @@ struct Timing {
 // Seconds for all six functions over all 16,777,216 colours, one thread.
 double whole_job_seconds(const LoadedLibraries &lib);
 
+// The build's name for a heading, with the features the run turns off
+// (PALETRIX_DISABLE_CPU_FEATURES) where it sets any: the portable paths'
+// rows beside those of a run without it.
+std::string run_label(const char *build);
+
 // The table of the six functions on each kind of input against the empty
 // call, their floors and their best peers on the same inputs, then every
 // timing.

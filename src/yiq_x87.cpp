@@ -28,8 +28,8 @@
 #include "yiq.h"
 
 #if defined(_WIN64)
+#  include "platform/cpu_features.h"
 #  include <atomic>
-#  include <cpuid.h>
 #  include <emmintrin.h>
 #endif
 
@@ -63,20 +63,11 @@ unsigned sse_rounding_mode()
     return static_cast<unsigned>(_mm_movemask_pd(_mm_cmpeq_pd(probe, _mm_setzero_pd())));
 }
 
-// Whether the CPU has SSE4.1: not yet asked, no, yes. Constant-initialised,
-// and a race only asks twice.
-enum Sse41 { kNotAsked, kWithout, kWith };
-std::atomic<Sse41> sse41{kNotAsked};
-
-// Out of the usual path: cpuid takes a register it would have to save.
-[[gnu::noinline]] void learn_sse41()
-{
-    if (sse41.load(std::memory_order_relaxed) != kNotAsked)
-        return;
-    unsigned eax, ebx, ecx, edx;
-    const bool with = __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_SSE4_1);
-    sse41.store(with ? kWith : kWithout, std::memory_order_relaxed);
-}
+// Whether SSE4.1 may be used (platform/cpu_features.h), copied here by the
+// path off the usual one, so that the first call takes that path: the
+// usual path reads this file's own copy in one load, where the shared set,
+// another file's, takes a second through its reference.
+std::atomic<bool> with_sse41{false};
 #endif
 
 // Whether the x87 adds as SSE2 does in the caller's rounding mode, given as
@@ -87,7 +78,7 @@ bool x87_adds_as_doubles(std::uint16_t control, unsigned mode)
     const bool x87_ready = (control & (kX87PrecisionField | kX87PrecisionMask | paletrix::kX87RoundingField)) ==
                            (kX87DoublePrecision | kX87PrecisionMask | mode << kX87RoundingShift);
 #if defined(_WIN64)
-    return x87_ready && sse41.load(std::memory_order_relaxed) == kWith && sse_rounding_mode() == mode;
+    return x87_ready && with_sse41.load(std::memory_order_relaxed) && sse_rounding_mode() == mode;
 #else
     return x87_ready;
 #endif
@@ -193,7 +184,7 @@ double field_on_x87(const FieldProducts &products, const Channels &channels, Fie
 [[gnu::noinline]] void fields_off_nearest(const RgbColor *rgb, YiqColor *yiq, std::uint16_t control)
 {
 #if defined(_WIN64)
-    learn_sse41();
+    with_sse41.store(paletrix::cpu::has(paletrix::cpu::kSse41), std::memory_order_relaxed);
 #endif
     const unsigned mode = (control >> kX87RoundingShift) & 3u;
     if (x87_adds_as_doubles(control, mode) && input_outside_y_and_i(rgb, yiq))

@@ -1,7 +1,8 @@
 // The AVX2 kernel (x86 only): HSB eight records at a time, YIQ two, in
 // functions compiled for AVX2 by their target attribute (the rest of the
-// library stays SSE2), run only where cpuid and xgetbv say that the
-// processor has AVX2 and the system saves its registers.
+// library stays SSE2), run only where the processor has AVX2, the system
+// saves its registers and PALETRIX_DISABLE_CPU_FEATURES leaves it on
+// (platform/cpu_features.h).
 // HSB's 256-bit vectors never pass between functions: every function that
 // takes one is inlined into an AVX2 function, whose ABI is not at issue.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -13,9 +14,7 @@
 #  include "batch/hsb_lanes.h"
 #  include "batch/yiq_lanes.h"
 
-#  include <atomic>
-#  include <cpuid.h>
-#  include <cstdint>
+#  include "platform/cpu_features.h"
 
 namespace paletrix::batch {
 
@@ -45,33 +44,7 @@ PALETRIX_AVX2 void yiq_to_rgb(const YiqColor *yiq, RgbColor *rgb, std::size_t co
 
 #  undef PALETRIX_AVX2
 
-// AVX (leaf 1 ECX 28) with OSXSAVE (27), the system saving the SSE and AVX
-// state (XCR0 bits 1 and 2), and AVX2 (leaf 7 EBX 5).
-bool ask_avx2()
-{
-    unsigned eax, ebx, ecx, edx;
-    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx) || (ecx & (bit_OSXSAVE | bit_AVX)) != (bit_OSXSAVE | bit_AVX))
-        return false;
-    std::uint32_t xcr0_low, xcr0_high;
-    __asm__("xgetbv" : "=a"(xcr0_low), "=d"(xcr0_high) : "c"(0));
-    if ((xcr0_low & 6u) != 6u)
-        return false;
-    return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) && (ebx & bit_AVX2) != 0;
-}
-
-// Not yet asked, no, yes; constant-initialised, and a race only asks twice.
-enum Answer { kNotAsked, kWithout, kWith };
-std::atomic<Answer> avx2{kNotAsked};
-
-bool has_avx2()
-{
-    Answer answer = avx2.load(std::memory_order_relaxed);
-    if (answer == kNotAsked) {
-        answer = ask_avx2() ? kWith : kWithout;
-        avx2.store(answer, std::memory_order_relaxed);
-    }
-    return answer == kWith;
-}
+bool has_avx2() { return cpu::has(cpu::kAvx2); }
 
 } // namespace
 
