@@ -23,33 +23,30 @@ install_js_packages
 build_tree wasm
 check_wine bench-win32 bench-win64
 
-# One CPU for the whole run keeps the ratios steady on a shared machine.
-pin=()
-if command -v taskset >/dev/null 2>&1; then
-    pin=(taskset -c "${PALETRIX_BENCH_CPU:-0}")
-fi
+# on_cpus LIST COMMAND...: runs the command on those CPUs where taskset is
+# at hand, which keeps the ratios steady on a shared machine.
+on_cpus() {
+    local list=$1
+    shift
+    if command -v taskset >/dev/null 2>&1; then
+        taskset -c "$list" "$@"
+    else
+        "$@"
+    fi
+}
+pin=(on_cpus "${PALETRIX_BENCH_CPU:-0}")
 brief=()
 [[ " $* " != *" --brief "* ]] || brief=(--brief)
+libraries=(PALETRIX_LIBRARY="$root/build/bench-native/bin/libpaletrix.so.0"
+           PALETRIX_BATCH_LIBRARY="$root/build/bench-native/bin/libpaletrix_batch.so.0")
 "${pin[@]}" "$root/build/bench-native/bin/paletrix_bench" "$@"
 # The Python module's single calls, beside colorsys and a bare ctypes call.
-"${pin[@]}" env PALETRIX_LIBRARY="$root/build/bench-native/bin/libpaletrix.so.0" \
-    python3 "$root/bench/python_calls.py" "${brief[@]}"
+"${pin[@]}" env "${libraries[@]}" python3 "$root/bench/python_calls.py" "${brief[@]}"
 # The array functions on a frame, beside OpenCV, on four CPUs (their threads).
-cpus=()
-if command -v taskset >/dev/null 2>&1; then
-    cpus=(taskset -c "${PALETRIX_BENCH_CPUS:-0-3}")
-fi
-"${cpus[@]}" env PALETRIX_LIBRARY="$root/build/bench-native/bin/libpaletrix.so.0" \
-    PALETRIX_BATCH_LIBRARY="$root/build/bench-native/bin/libpaletrix_batch.so.0" \
-    /usr/bin/python3 "$root/bench/python_arrays.py" "${brief[@]}"
+on_cpus "${PALETRIX_BENCH_CPUS:-0-3}" env "${libraries[@]}" /usr/bin/python3 "$root/bench/python_arrays.py" "${brief[@]}"
 # The frames pipeline on a local dask cluster of 1, 2 and 4 workers, on
 # five CPUs (the workers and the scheduler).
-workers=()
-if command -v taskset >/dev/null 2>&1; then
-    workers=(taskset -c "${PALETRIX_BENCH_CLUSTER_CPUS:-0-4}")
-fi
-"${workers[@]}" env PALETRIX_LIBRARY="$root/build/bench-native/bin/libpaletrix.so.0" \
-    PALETRIX_BATCH_LIBRARY="$root/build/bench-native/bin/libpaletrix_batch.so.0" \
+on_cpus "${PALETRIX_BENCH_CLUSTER_CPUS:-0-4}" env "${libraries[@]}" \
     /usr/bin/python3 "$root/bench/dask_cluster.py" "${brief[@]}"
 for tree in bench-win32 bench-win64; do
     "${pin[@]}" env PALETRIX_WINE_TREE="$root/build/$tree" "$root/cmake/wine-run.sh" \
